@@ -1,0 +1,32 @@
+#include "app/singleinstance.h"
+
+#include "common/prompter.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+TSingleInstance::TSingleInstance(const QString &programFilePath)
+    : m_name(GuardName(programFilePath))
+{
+    m_lock = std::make_unique<QLockFile>(LockFilePath());
+    // Only a live owner counts; the age of the lock does not.
+    m_lock->setStaleLockTime(0);
+    m_anotherRunning = !m_lock->tryLock(0);
+}
+
+QString TSingleInstance::GuardName(const QString &programFilePath)
+{
+    return QFileInfo(programFilePath).fileName().toUpper();
+}
+
+QString TSingleInstance::LockFilePath() const
+{
+    return QDir(QDir::tempPath()).filePath(m_name + QStringLiteral(".lock"));
+}
+
+void ShowAlreadyRunning(Prompter &prompter)
+{
+    prompter.message(Prompter::applicationTitle(),
+                     QStringLiteral("An instance of Zorvant Time Tracker is already running."),
+                     Prompter::Icon::Information, Prompter::Buttons::Ok);
+}

@@ -1,0 +1,11 @@
+#include "common/globals.h"
+
+#include "common/localeformats.h"
+
+void BuildDurationFormats()
+{
+    const QString separator = LocaleFormats::timeSeparator();
+    LongDurationFormat = QStringLiteral("hh") + separator + QStringLiteral("mm") + separator
+                         + QStringLiteral("ss");
+    ShortDurationFormat = QStringLiteral("hh") + separator + QStringLiteral("mm");
+}

@@ -1,0 +1,30 @@
+#include "common/localeformats.h"
+
+#include <QLocale>
+
+namespace LocaleFormats {
+
+QString timeSeparator()
+{
+    // The characters between the hours and the minutes of the short time format.
+    const QString format = QLocale().timeFormat(QLocale::ShortFormat);
+    qsizetype i = 0;
+    while (i < format.size() && format[i].toLower() != u'h')
+        ++i;
+    while (i < format.size() && format[i].toLower() == u'h')
+        ++i;
+    const qsizetype start = i;
+    while (i < format.size() && format[i] != u'm')
+        ++i;
+    const QString separator = format.mid(start, i - start);
+    if (separator.isEmpty() || i == format.size())
+        return QStringLiteral(":");
+    return separator;
+}
+
+QString shortDateFormat()
+{
+    return QLocale().dateFormat(QLocale::ShortFormat);
+}
+
+} // namespace LocaleFormats

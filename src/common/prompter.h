@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class QWidget;
+
+// Every message box and file dialog of the program goes through this
+// interface, so tests can read the exact texts and answer them.
+class Prompter
+{
+public:
+    enum class Icon { None, Information, Warning, Error, Question };
+    enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+    enum class Answer { Ok, Cancel, Yes, No };
+
+    // A window shown while a long step runs; it goes away when destroyed.
+    class BusyNotice
+    {
+    public:
+        virtual ~BusyNotice() = default;
+    };
+
+    virtual ~Prompter() = default;
+
+    virtual Answer message(const QString &caption, const QString &text, Icon icon,
+                           Buttons buttons) = 0;
+    virtual QString openFileName(const QString &caption, const QString &folder,
+                                 const QString &filter) = 0;
+    virtual QString saveFileName(const QString &caption, const QString &folder,
+                                 const QString &filter) = 0;
+    virtual std::unique_ptr<BusyNotice> busy(const QString &text) = 0;
+
+    // Shorthands captioned with the application title.
+    void information(const QString &text);
+    void warning(const QString &text);
+    void error(const QString &text);
+    bool confirm(const QString &text); // Yes/No with the question icon; true on Yes
+
+    static QString applicationTitle();
+};
+
+// The default: modal QMessageBox and QFileDialog over the active window.
+class QtPrompter : public Prompter
+{
+public:
+    explicit QtPrompter(QWidget *parent = nullptr) : m_parent(parent) {}
+    void setParent(QWidget *parent) { m_parent = parent; }
+
+    Answer message(const QString &caption, const QString &text, Icon icon,
+                   Buttons buttons) override;
+    QString openFileName(const QString &caption, const QString &folder,
+                         const QString &filter) override;
+    QString saveFileName(const QString &caption, const QString &folder,
+                         const QString &filter) override;
+    std::unique_ptr<BusyNotice> busy(const QString &text) override;
+
+private:
+    QWidget *parentWidget() const;
+    QWidget *m_parent;
+};

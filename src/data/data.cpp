@@ -1,0 +1,131 @@
+#include "data/data.h"
+
+#include "common/apperror.h"
+#include "common/clock.h"
+#include "common/messages.h"
+#include "common/prompter.h"
+#include "data/clientdataset.h"
+#include "data/sqlquery.h"
+#include "settings/optionsclass.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlError>
+
+TdmData::TdmData(Prompter &prompter, const TProgramOptions &options, QObject *parent)
+    : QObject(parent), m_prompter(prompter), m_options(options),
+      m_categoriesDataset(new TClientDataset(this))
+{
+    setObjectName(QStringLiteral("dmData"));
+    m_categoriesDataset->setObjectName(QStringLiteral("CategoriesDataset"));
+    m_categoriesDataset->SetCommandText(QStringLiteral("SELECT * FROM CATEGORIES\r\n"
+                                                       "ORDER BY CA_NAME ASC\r\n"));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"),
+                                                QLatin1String(ConnectionName));
+    db.setUserName(QLatin1String(UserName));
+    db.setPassword(QLatin1String(Password));
+    db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+}
+
+TdmData::~TdmData()
+{
+    m_categoriesDataset->Close();
+    {
+        QSqlDatabase db = QSqlDatabase::database(QLatin1String(ConnectionName), false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QLatin1String(ConnectionName));
+}
+
+QString TdmData::DatabasePath() const
+{
+    QString folder = QDir::fromNativeSeparators(m_options.DataLocation);
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder + QStringLiteral("zorvantdb.fdb");
+}
+
+QSqlDatabase TdmData::Connection()
+{
+    QSqlDatabase db = QSqlDatabase::database(QLatin1String(ConnectionName), false);
+    if (db.isOpen())
+        return db;
+    // A plain file path: the embedded engine opens the file in this process.
+    db.setDatabaseName(DatabasePath());
+    BusyCursor busy;
+    if (!db.open())
+        throw AppError(databaseErrorText(db.lastError()));
+    return db;
+}
+
+void TdmData::CloseConnection()
+{
+    m_categoriesDataset->Close();
+    QSqlDatabase db = QSqlDatabase::database(QLatin1String(ConnectionName), false);
+    db.close();
+}
+
+void TdmData::DataModuleCreate()
+{
+    Connection();
+    EnsureTempRecord(QStringLiteral("TEMPCLIENT.SQL"));
+    EnsureTempRecord(QStringLiteral("TEMPPROJECT.SQL"));
+}
+
+int TdmData::count(const QString &sql)
+{
+    TSQLQuery query(*this);
+    query.SetSQL(sql);
+    query.Open();
+    return query.Next() ? query.FieldByName(QStringLiteral("TOTALRECS")).toInt() : 0;
+}
+
+void TdmData::EnsureTempRecord(const QString &scriptFile)
+{
+    const QString sql = scriptFile == QLatin1String("TEMPCLIENT.SQL")
+        ? QStringLiteral("SELECT COUNT(CL_PK) AS TOTALRECS FROM CLIENT\r\nWHERE CL_PK = '%1'\r\n")
+              .arg(TempClientKey)
+        : QStringLiteral("SELECT COUNT(PR_PK) AS TOTALRECS FROM PROJECT\r\nWHERE PR_PK = '%1'\r\n")
+              .arg(TempProjectKey);
+    if (count(sql) != 0)
+        return;
+    // The script lies in the working folder.
+    QFile script(scriptFile);
+    if (!script.exists())
+        return;
+    if (!script.open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("Cannot open file \"%1\". %2")
+                           .arg(QDir::toNativeSeparators(QFileInfo(script).absoluteFilePath()),
+                                script.errorString()));
+    QString statement = QString::fromUtf8(script.readAll()).trimmed();
+    // One statement; a closing semicolon is a habit of script files, not SQL.
+    if (statement.endsWith(QLatin1Char(';')))
+        statement.chop(1);
+    TSQLQuery query(*this);
+    query.SetSQL(statement);
+    query.ExecSQL();
+}
+
+void TdmData::CheckUnclassifiedRecords()
+{
+    const int total = count(
+        QStringLiteral("SELECT COUNT(TS_PK) AS TOTALRECS FROM TIMESHEET\r\nWHERE TS_CL = '%1'\r\n")
+            .arg(TempClientKey));
+    if (total > 0)
+        m_prompter.message(QStringLiteral("Unclassified Temp Project Time Records"),
+                           Messages::format(12, {total}), Prompter::Icon::Warning,
+                           Prompter::Buttons::Ok);
+}
+
+void TdmData::CloseData()
+{
+    BusyCursor busy;
+    const auto notice = m_prompter.busy(Messages::text(11));
+    CloseConnection();
+}
+
+void TdmData::RefreshCategories()
+{
+    m_categoriesDataset->Close();
+    m_categoriesDataset->Open(*this);
+}

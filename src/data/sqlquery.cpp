@@ -1,0 +1,73 @@
+#include "data/sqlquery.h"
+
+#include "common/apperror.h"
+#include "data/data.h"
+
+#include <QSqlError>
+#include <QSqlRecord>
+
+QString databaseErrorText(const QSqlError &error)
+{
+    const QString text = error.databaseText().trimmed();
+    return text.isEmpty() ? error.text().trimmed() : text;
+}
+
+TSQLQuery::TSQLQuery(TdmData &data) : m_data(data) {}
+
+TSQLQuery::~TSQLQuery() = default;
+
+void TSQLQuery::Close()
+{
+    m_query.reset();
+}
+
+void TSQLQuery::SetSQL(const QString &text)
+{
+    Close();
+    m_params.clear();
+    m_text = text;
+}
+
+void TSQLQuery::ParamByName(const QString &name, const QVariant &value)
+{
+    m_params.insert(name, value);
+}
+
+void TSQLQuery::run()
+{
+    Close();
+    m_query = std::make_unique<QSqlQuery>(m_data.Connection());
+    m_query->setForwardOnly(true);
+    if (!m_query->prepare(m_text))
+        throw AppError(databaseErrorText(m_query->lastError()));
+    for (auto it = m_params.cbegin(); it != m_params.cend(); ++it)
+        m_query->bindValue(QLatin1Char(':') + it.key(), it.value());
+    if (!m_query->exec())
+        throw AppError(databaseErrorText(m_query->lastError()));
+}
+
+void TSQLQuery::Open()
+{
+    run();
+}
+
+void TSQLQuery::ExecSQL()
+{
+    run();
+    Close();
+}
+
+bool TSQLQuery::Next()
+{
+    return m_query && m_query->next();
+}
+
+QVariant TSQLQuery::FieldByName(const QString &name) const
+{
+    if (!m_query)
+        return {};
+    const int index = m_query->record().indexOf(name);
+    if (index < 0)
+        throw AppError(QStringLiteral("Field '%1' not found").arg(name));
+    return m_query->value(index);
+}

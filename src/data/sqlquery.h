@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+#include <memory>
+
+class QSqlError;
+class TdmData;
+
+// The error text of the database layer.
+QString databaseErrorText(const QSqlError &error);
+
+// A query on the data module's connection. Running a statement always follows
+// one sequence: close, clear the parameters, clear the text, add the text,
+// prepare, then open (SELECT) or execute. Errors throw AppError with the
+// database layer's text.
+class TSQLQuery
+{
+public:
+    explicit TSQLQuery(TdmData &data);
+    ~TSQLQuery();
+
+    void Close();
+    void SetSQL(const QString &text); // close, clear parameters and text, add text
+    QString SQL() const { return m_text; }
+    void ParamByName(const QString &name, const QVariant &value);
+    void Open();
+    void ExecSQL();
+
+    bool Next();                               // moves to the next row of an open SELECT
+    QVariant FieldByName(const QString &name) const;
+    QSqlQuery &query() { return *m_query; }
+
+private:
+    void run();
+
+    TdmData &m_data;
+    QString m_text;
+    QVariantMap m_params;
+    std::unique_ptr<QSqlQuery> m_query;
+};

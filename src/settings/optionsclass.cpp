@@ -1,0 +1,351 @@
+#include "settings/optionsclass.h"
+
+#include "common/apperror.h"
+#include "common/datetimevalue.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QXmlStreamReader>
+
+#include <variant>
+#include <vector>
+
+namespace {
+
+enum class Kind { Boolean, Text, Float, DateTime };
+
+struct Property
+{
+    const char *name;
+    Kind kind;
+    std::variant<bool TProgramOptions::*, QString TProgramOptions::*, double TProgramOptions::*>
+        member;
+};
+
+// Declaration order is the order of the elements in the file. BaseDir has no
+// setter and is never stored.
+const std::vector<Property> &properties()
+{
+    using P = TProgramOptions;
+    static const std::vector<Property> list = {
+        {"AutoStop", Kind::Boolean, &P::AutoStop},
+        {"AutoStopTime", Kind::DateTime, &P::AutoStopTime},
+        {"BackupLocation", Kind::Text, &P::BackupLocation},
+        {"BackupOnExit", Kind::Boolean, &P::BackupOnExit},
+        {"ConfirmExit", Kind::Boolean, &P::ConfirmExit},
+        {"DataLocation", Kind::Text, &P::DataLocation},
+        {"DefaultDuration", Kind::DateTime, &P::DefaultDuration},
+        {"DefaultRate", Kind::Float, &P::DefaultRate},
+        {"ForceBackupBeforeDelete", Kind::Boolean, &P::ForceBackupBeforeDelete},
+        {"LoadProjects", Kind::Text, &P::LoadProjects},
+        {"ReportLocation", Kind::Text, &P::ReportLocation},
+        {"ShowErrorSummary", Kind::Boolean, &P::ShowErrorSummary},
+        {"BlankWhenZero", Kind::Boolean, &P::BlankWhenZero},
+        {"LogoFileName", Kind::Text, &P::LogoFileName},
+        {"CompanyName", Kind::Text, &P::CompanyName},
+        {"AddressLine", Kind::Text, &P::AddressLine},
+        {"BottomText", Kind::Text, &P::BottomText},
+    };
+    return list;
+}
+
+QString escaped(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '&': out += QLatin1String("&amp;"); break;
+        case '<': out += QLatin1String("&lt;"); break;
+        case '>': out += QLatin1String("&gt;"); break;
+        case '"': out += QLatin1String("&quot;"); break;
+        case '\'': out += QLatin1String("&apos;"); break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+QString dateTimeText(double value)
+{
+    qint64 days = 0, msecs = 0;
+    DateTimeValue::split(value, days, msecs);
+    const QString time = QTime::fromMSecsSinceStartOfDay(int(msecs))
+                             .toString(QStringLiteral("hh:mm:ss.zzz"));
+    if (days == 0)
+        return time;
+    const QString date = DateTimeValue::origin().addDays(days).toString(QStringLiteral("yyyy-MM-dd"));
+    return msecs == 0 ? date : date + QLatin1Char('T') + time;
+}
+
+bool readInt(const QString &text, int &value)
+{
+    bool ok = false;
+    value = text.trimmed().toInt(&ok, 10);
+    return ok && !text.trimmed().isEmpty();
+}
+
+bool parseDate(const QString &text, double &value)
+{
+    const QStringList parts = text.split(QLatin1Char('-'));
+    int y = 0, m = 0, d = 0;
+    if (parts.size() != 3 || !readInt(parts[0], y) || !readInt(parts[1], m)
+        || !readInt(parts[2], d))
+        return false;
+    const QDate date(y, m, d);
+    if (!date.isValid())
+        return false;
+    value = DateTimeValue::fromDate(date);
+    return true;
+}
+
+bool parseTime(const QString &text, double &value)
+{
+    QString clock = text;
+    int ms = 0;
+    const qsizetype dot = text.indexOf(QLatin1Char('.'));
+    if (dot >= 0) {
+        clock = text.left(dot);
+        if (!readInt(text.mid(dot + 1), ms))
+            return false;
+    }
+    const QStringList parts = clock.split(QLatin1Char(':'));
+    int h = 0, m = 0, s = 0;
+    if (parts.size() < 2 || parts.size() > 3 || !readInt(parts[0], h) || !readInt(parts[1], m))
+        return false;
+    if (parts.size() == 3 && !readInt(parts[2], s))
+        return false;
+    if (!QTime::isValid(h, m, s, ms))
+        return false;
+    value = DateTimeValue::fromTime(QTime(h, m, s, ms));
+    return true;
+}
+
+bool parseDateTime(const QString &text, double &value)
+{
+    const qsizetype t = text.indexOf(QLatin1Char('T'));
+    double date = 0, time = 0;
+    if (t >= 0) {
+        if (!parseDate(text.left(t), date) || !parseTime(text.mid(t + 1), time))
+            return false;
+    } else if (text.contains(QLatin1Char('-'))) {
+        if (!parseDate(text, date))
+            return false;
+    } else if (!parseTime(text, time)) {
+        return false;
+    }
+    value = date + time;
+    return true;
+}
+
+// A small tree of what the reader found: enough to look names up without
+// regard to letter case.
+struct Node
+{
+    QString name;
+    QXmlStreamAttributes attributes;
+    QString text;
+    std::vector<Node> children;
+
+    const Node *child(const QString &wanted) const
+    {
+        for (const Node &c : children)
+            if (c.name.compare(wanted, Qt::CaseInsensitive) == 0)
+                return &c;
+        return nullptr;
+    }
+};
+
+void readNode(QXmlStreamReader &reader, Node &node)
+{
+    node.name = reader.name().toString();
+    node.attributes = reader.attributes();
+    while (reader.readNext() != QXmlStreamReader::Invalid) {
+        if (reader.isEndElement())
+            return;
+        if (reader.isCharacters())
+            node.text += reader.text();
+        else if (reader.isStartElement()) {
+            node.children.emplace_back();
+            readNode(reader, node.children.back());
+        }
+    }
+}
+
+bool parseDocument(const QByteArray &document, Node &root)
+{
+    QXmlStreamReader reader(document);
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement()) {
+            if (!root.name.isEmpty())
+                return false;
+            readNode(reader, root);
+        }
+    }
+    return !reader.hasError() && !root.name.isEmpty();
+}
+
+} // namespace
+
+TProgramOptions::TProgramOptions(const QString &baseDir)
+    : m_baseDir(QDir::fromNativeSeparators(baseDir))
+{
+    if (!m_baseDir.endsWith(QLatin1Char('/')))
+        m_baseDir += QLatin1Char('/');
+    SetDefaults();
+}
+
+QString TProgramOptions::FileName() const
+{
+    return m_baseDir + QStringLiteral("zorvant.xml");
+}
+
+void TProgramOptions::Create()
+{
+    SetDefaults();
+    if (QFile::exists(FileName()))
+        LoadOptions();
+    else
+        SaveOptions();
+}
+
+void TProgramOptions::SetDefaults()
+{
+    AutoStop = false;
+    AutoStopTime = 0.75;
+    BackupLocation = m_baseDir + QStringLiteral("backup/");
+    BackupOnExit = false;
+    ConfirmExit = false;
+    DataLocation = m_baseDir + QStringLiteral("database/");
+    DefaultDuration = 1.0 / 96.0;
+    DefaultRate = 0.0;
+    ForceBackupBeforeDelete = false;
+    LoadProjects = QStringLiteral("ALL");
+    ReportLocation = m_baseDir + QStringLiteral("reports/");
+    ShowErrorSummary = false;
+    BlankWhenZero = false;
+    LogoFileName.clear();
+    CompanyName.clear();
+    AddressLine.clear();
+    BottomText.clear();
+}
+
+QByteArray TProgramOptions::ToXml() const
+{
+    const QString eol = QStringLiteral("\r\n");
+    QString out = QStringLiteral("<data PropFormat=\"node\">") + eol
+                  + QStringLiteral("  <TProgramOptions>") + eol;
+    for (const Property &p : properties()) {
+        QString value;
+        switch (p.kind) {
+        case Kind::Boolean:
+            value = (this->*std::get<bool TProgramOptions::*>(p.member)) ? QStringLiteral("1")
+                                                                          : QStringLiteral("0");
+            break;
+        case Kind::Text:
+            value = escaped(this->*std::get<QString TProgramOptions::*>(p.member));
+            break;
+        case Kind::Float: {
+            const double v = this->*std::get<double TProgramOptions::*>(p.member);
+            if (v != 0.0)
+                value = QString::number(v, 'g', 15);
+            break;
+        }
+        case Kind::DateTime: {
+            const double v = this->*std::get<double TProgramOptions::*>(p.member);
+            if (v != 0.0)
+                value = dateTimeText(v);
+            break;
+        }
+        }
+        if (value.isEmpty())
+            continue;
+        const QString name = QString::fromLatin1(p.name);
+        out += QStringLiteral("    <") + name + QLatin1Char('>') + value + QStringLiteral("</")
+               + name + QLatin1Char('>') + eol;
+    }
+    out += QStringLiteral("  </TProgramOptions>") + eol + QStringLiteral("</data>");
+    return out.toUtf8();
+}
+
+void TProgramOptions::FromXml(const QByteArray &document)
+{
+    Node root;
+    if (!parseDocument(document, root))
+        return;
+    const QString format = root.attributes.value(QStringLiteral("PropFormat")).toString();
+    if (format == QLatin1String("auto"))
+        throw AppError(QStringLiteral("Auto PropFormat not allowed here."));
+    const bool asAttributes = format == QLatin1String("attr");
+    const Node *object = root.child(QStringLiteral("TProgramOptions"));
+    if (!object)
+        return;
+
+    for (const Property &p : properties()) {
+        const QString name = QString::fromLatin1(p.name);
+        bool present = false;
+        QString text;
+        if (asAttributes) {
+            for (const QXmlStreamAttribute &a : object->attributes) {
+                if (a.name().compare(name, Qt::CaseInsensitive) == 0) {
+                    present = true;
+                    text = a.value().toString();
+                    break;
+                }
+            }
+        } else if (const Node *element = object->child(name)) {
+            present = true;
+            text = element->text;
+        }
+
+        switch (p.kind) {
+        case Kind::Boolean: {
+            bool value = false;
+            if (present) {
+                if (text == QLatin1String("1"))
+                    value = true;
+                else if (text != QLatin1String("0"))
+                    throw AppError(QStringLiteral("Invalid boolean value (%1).").arg(text));
+            }
+            this->*std::get<bool TProgramOptions::*>(p.member) = value;
+            break;
+        }
+        case Kind::Text:
+            this->*std::get<QString TProgramOptions::*>(p.member) = present ? text : QString();
+            break;
+        case Kind::Float: {
+            bool ok = false;
+            const double value = text.toDouble(&ok);
+            this->*std::get<double TProgramOptions::*>(p.member) = present && ok ? value : 0.0;
+            break;
+        }
+        case Kind::DateTime: {
+            double value = 0.0;
+            if (present && !text.trimmed().isEmpty() && !parseDateTime(text.trimmed(), value))
+                throw AppError(QStringLiteral("Error in datetime property %1").arg(name));
+            this->*std::get<double TProgramOptions::*>(p.member) = value;
+            break;
+        }
+        }
+    }
+}
+
+void TProgramOptions::LoadOptions()
+{
+    QFile file(FileName());
+    if (!file.open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("Cannot open file \"%1\". %2")
+                           .arg(QDir::toNativeSeparators(FileName()), file.errorString()));
+    FromXml(file.readAll());
+}
+
+void TProgramOptions::SaveOptions() const
+{
+    QSaveFile file(FileName());
+    const QByteArray bytes = ToXml();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw AppError(QStringLiteral("Cannot create file \"%1\". %2")
+                           .arg(QDir::toNativeSeparators(FileName()), file.errorString()));
+}

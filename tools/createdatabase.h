@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Creates an empty zorvantdb.fdb with the program's tables. The program
+// itself never creates the database; this is what an installation (and each
+// test) makes it from.
+namespace CreateDatabase {
+
+// The statements of the schema, in order.
+QStringList schemaStatements();
+
+// Creates the database file at path (its folder is created when missing) and
+// runs the schema in it. Fails when the file exists. Returns false and sets
+// error on failure.
+bool create(const QString &path, QString *error);
+
+} // namespace CreateDatabase
