@@ -1,0 +1,58 @@
+#include "common/fakeprompter.h"
+
+Prompter::Answer FakePrompter::message(const QString &caption, const QString &text, Icon icon,
+                                       Buttons buttons)
+{
+    messages.append({caption, text, icon, buttons});
+    if (!answers.isEmpty())
+        return answers.dequeue();
+    return buttons == Buttons::Ok || buttons == Buttons::OkCancel ? Answer::Ok : Answer::Yes;
+}
+
+QString FakePrompter::openFileName(const QString &caption, const QString &folder,
+                                   const QString &filter)
+{
+    fileDialogs << caption + QLatin1Char('|') + folder + QLatin1Char('|') + filter;
+    return fileNames.isEmpty() ? QString() : fileNames.dequeue();
+}
+
+QString FakePrompter::saveFileName(const QString &caption, const QString &folder,
+                                   const QString &filter)
+{
+    return openFileName(caption, folder, filter);
+}
+
+namespace {
+class FakeNotice : public Prompter::BusyNotice
+{
+public:
+    explicit FakeNotice(int &open) : m_open(open) { ++m_open; }
+    ~FakeNotice() override { --m_open; }
+
+private:
+    int &m_open;
+};
+} // namespace
+
+std::unique_ptr<Prompter::BusyNotice> FakePrompter::busy(const QString &text)
+{
+    busyTexts << text;
+    return std::make_unique<FakeNotice>(busyOpen);
+}
+
+QStringList FakePrompter::texts() const
+{
+    QStringList list;
+    for (const Shown &s : messages)
+        list << s.text;
+    return list;
+}
+
+void FakePrompter::clear()
+{
+    messages.clear();
+    answers.clear();
+    fileDialogs.clear();
+    fileNames.clear();
+    busyTexts.clear();
+}

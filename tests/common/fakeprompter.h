@@ -1,0 +1,42 @@
+#pragma once
+
+#include "common/prompter.h"
+
+#include <QList>
+#include <QQueue>
+#include <QString>
+
+// Records every message and file dialog, and answers from queues the test
+// fills. With an empty queue a message is answered with its first button
+// (Ok or Yes) and a file dialog with an empty name (cancelled).
+class FakePrompter : public Prompter
+{
+public:
+    struct Shown
+    {
+        QString caption;
+        QString text;
+        Icon icon;
+        Buttons buttons;
+    };
+
+    Answer message(const QString &caption, const QString &text, Icon icon,
+                   Buttons buttons) override;
+    QString openFileName(const QString &caption, const QString &folder,
+                         const QString &filter) override;
+    QString saveFileName(const QString &caption, const QString &folder,
+                         const QString &filter) override;
+    std::unique_ptr<BusyNotice> busy(const QString &text) override;
+
+    QList<Shown> messages;
+    QQueue<Answer> answers;
+
+    QStringList fileDialogs; // "caption|folder|filter" of each dialog shown
+    QQueue<QString> fileNames;
+
+    QStringList busyTexts;  // every busy window shown
+    int busyOpen = 0;       // busy windows not yet closed
+
+    QStringList texts() const;
+    void clear();
+};
