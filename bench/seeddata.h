@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// Fills a database with deterministic sample data: the given number of
+// timesheet records and, in proportion, clients (one per 1000 records, at
+// least 3), five projects per client with two sub-projects for every second
+// project, and 20 categories. The same count always gives the same rows.
+namespace SeedData {
+
+struct Counts
+{
+    int clients = 0;
+    int projects = 0;
+    int categories = 0;
+    int timesheets = 0;
+};
+
+// Opens the database file with its own connection. Returns false and sets
+// error on failure.
+bool seed(const QString &databasePath, int timesheets, Counts *counts, QString *error);
+
+} // namespace SeedData

@@ -1,0 +1,127 @@
+// Times start-up to the main window shown (offscreen), on an empty database
+// and on one with 100 000 timesheet records; each run is a fresh process.
+//   zorvant-bench-startup [records] [runs]
+#include "app/main.h"
+#include "common/clock.h"
+#include "common/globals.h"
+#include "common/prompter.h"
+#include "createdatabase.h"
+#include "seeddata.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// Answers every message silently so no modal box holds the run up.
+class SilentPrompter : public Prompter
+{
+public:
+    Answer message(const QString &, const QString &text, Icon, Buttons) override
+    {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        return Answer::Ok;
+    }
+    QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
+    std::unique_ptr<BusyNotice> busy(const QString &) override { return std::make_unique<BusyNotice>(); }
+};
+
+int child(int argc, char *argv[], const QString &folder)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QDir::setCurrent(folder);
+    SilentPrompter prompter;
+    SystemClock clock;
+    auto *form = new TMainForm(prompter, clock, folder);
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form))
+        return 1;
+    std::printf("shown\n");
+    std::fflush(stdout);
+    delete form;
+    return 0;
+}
+
+bool prepare(const QString &folder, int records)
+{
+    QDir().mkpath(folder + "/reports");
+    QString error;
+    if (!CreateDatabase::create(folder + "/database/zorvantdb.fdb", &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return false;
+    }
+    for (const char *file : {"/src/data/TEMPCLIENT.SQL", "/src/data/TEMPPROJECT.SQL"})
+        QFile::copy(QStringLiteral(ZORVANT_SOURCE_DIR) + file,
+                    folder + QLatin1Char('/') + QFileInfo(QString::fromLatin1(file)).fileName());
+    SeedData::Counts counts;
+    if (records > 0 && !SeedData::seed(folder + "/database/zorvantdb.fdb", records, &counts, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return false;
+    }
+    return true;
+}
+
+double timedRun(const QString &program, const QString &folder)
+{
+    QProcess process;
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, {"--child", folder});
+    while (process.waitForReadyRead(60000)) {
+        if (process.readAll().contains("shown"))
+            break;
+    }
+    const double ms = timer.nsecsElapsed() / 1e6;
+    process.waitForFinished(60000);
+    return ms;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc == 3 && QByteArray(argv[1]) == "--child")
+        return child(argc, argv, QString::fromLocal8Bit(argv[2]));
+
+    QCoreApplication app(argc, argv);
+    const int records = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
+    const int runs = argc > 2 ? QByteArray(argv[2]).toInt() : 7;
+    QTemporaryDir dir;
+    const QString empty = dir.filePath("empty"), full = dir.filePath("full");
+    QElapsedTimer seeding;
+    seeding.start();
+    if (!prepare(empty, 0) || !prepare(full, records))
+        return 1;
+    std::printf("prepared in %.1f s\n", seeding.elapsed() / 1000.0);
+
+    const QString program = QCoreApplication::applicationFilePath();
+    timedRun(program, empty); // warm the file cache once
+    timedRun(program, full);
+    QList<double> emptyRuns, fullRuns;
+    for (int i = 0; i < runs; ++i) {
+        emptyRuns << timedRun(program, empty);
+        fullRuns << timedRun(program, full);
+    }
+    const double e = median(emptyRuns), f = median(fullRuns);
+    std::printf("start-up to main window shown, median of %d runs:\n", runs);
+    std::printf("  empty database:          %7.1f ms\n", e);
+    std::printf("  %6d timesheet records: %7.1f ms\n", records, f);
+    std::printf("  ratio:                   %7.2f\n", f / e);
+    return 0;
+}
