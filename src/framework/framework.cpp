@@ -1,0 +1,1 @@
+// The record list and edit framework.
