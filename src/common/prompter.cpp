@@ -1,6 +1,7 @@
 #include "common/prompter.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -73,6 +74,11 @@ QString QtPrompter::saveFileName(const QString &caption, const QString &folder,
                                  const QString &filter)
 {
     return QFileDialog::getSaveFileName(parentWidget(), caption, folder, filter);
+}
+
+int QtPrompter::runDialog(QDialog &dialog)
+{
+    return dialog.exec();
 }
 
 namespace {

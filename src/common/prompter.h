@@ -3,6 +3,7 @@
 #include <QString>
 #include <memory>
 
+class QDialog;
 class QWidget;
 
 // Every message box and file dialog of the program goes through this
@@ -30,6 +31,8 @@ public:
     virtual QString saveFileName(const QString &caption, const QString &folder,
                                  const QString &filter) = 0;
     virtual std::unique_ptr<BusyNotice> busy(const QString &text) = 0;
+    // Shows one of the program's own dialogs modally; returns its result code.
+    virtual int runDialog(QDialog &dialog) = 0;
 
     // Shorthands captioned with the application title.
     void information(const QString &text);
@@ -54,6 +57,7 @@ public:
     QString saveFileName(const QString &caption, const QString &folder,
                          const QString &filter) override;
     std::unique_ptr<BusyNotice> busy(const QString &text) override;
+    int runDialog(QDialog &dialog) override;
 
 private:
     QWidget *parentWidget() const;

@@ -1,5 +1,7 @@
 #include "common/fakeprompter.h"
 
+#include <QDialog>
+
 Prompter::Answer FakePrompter::message(const QString &caption, const QString &text, Icon icon,
                                        Buttons buttons)
 {
@@ -20,6 +22,15 @@ QString FakePrompter::saveFileName(const QString &caption, const QString &folder
                                    const QString &filter)
 {
     return openFileName(caption, folder, filter);
+}
+
+int FakePrompter::runDialog(QDialog &dialog)
+{
+    dialogsShown << dialog.objectName();
+    dialog.setResult(QDialog::Rejected);
+    if (!dialogScripts.isEmpty())
+        dialogScripts.dequeue()(dialog);
+    return dialog.result();
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "common/prompter.h"
 
 #include <QList>
+#include <functional>
 #include <QQueue>
 #include <QString>
 
@@ -27,12 +28,19 @@ public:
     QString saveFileName(const QString &caption, const QString &folder,
                          const QString &filter) override;
     std::unique_ptr<BusyNotice> busy(const QString &text) override;
+    // Runs the next script on the dialog instead of a modal loop; the script
+    // works the dialog through its actions and widgets. The result is the
+    // dialog's result afterwards (Rejected when the script did not close it).
+    int runDialog(QDialog &dialog) override;
 
     QList<Shown> messages;
     QQueue<Answer> answers;
 
     QStringList fileDialogs; // "caption|folder|filter" of each dialog shown
     QQueue<QString> fileNames;
+
+    QQueue<std::function<void(QDialog &)>> dialogScripts;
+    QStringList dialogsShown; // object names of the dialogs run
 
     QStringList busyTexts;  // every busy window shown
     int busyOpen = 0;       // busy windows not yet closed
