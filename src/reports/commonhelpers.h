@@ -1,0 +1,70 @@
+#pragma once
+
+#include "common/prompter.h"
+
+#include <QPageSize>
+#include <QString>
+#include <functional>
+#include <optional>
+
+// Date-time values in these helpers are days since 30 December 1899 (see
+// common/datetimevalue.h); a time of day is a value from 0 up to 1.
+
+// The time of day of t rounded to the minute (30 seconds round up); 23:59:30
+// and later give 00:00.
+double RoundToMinute(double t);
+
+// The time of day of t without its milliseconds.
+double DropMilliseconds(double t);
+
+// scaledRate (the rate times 10000) times the duration in hours, rounded to a
+// whole number with ties to the even one; 0 when either is 0. The duration is
+// counted in whole milliseconds, so a half is a true tie.
+double ComputeAmount(qint64 scaledRate, double duration);
+
+// A duration under a day in LongDurationFormat ("07:30:00"); a day or more as
+// the total hours, minutes and seconds, each right-aligned in two places and
+// joined by the locale's time separator ("25: 3: 7").
+QString DurationText(double duration);
+
+// The date-time written in text by pattern "YYYYMMDDHHMMSS" or "YYYYMMDD"
+// (read from the start of the text); 0 for any other pattern. Throws AppError
+// when a part is not a number or the parts make no valid date or time.
+double ParseStampText(const QString &text, const QString &pattern);
+
+// The default printer's paper size, or nothing when the system has no
+// default printer. Tests hand in their own.
+using DefaultPrinterPaper = std::function<std::optional<QPageSize::PageSizeId>()>;
+std::optional<QPageSize::PageSizeId> SystemDefaultPrinterPaper();
+
+// The default printer's paper size; with no printer, the locale's paper
+// (Letter where the locale measures in US units, else A4), so reports can be
+// previewed and saved on a machine without a printer.
+QPageSize::PageSizeId GetPaperSize(const DefaultPrinterPaper &printerPaper = SystemDefaultPrinterPaper);
+
+// The text shown when a report is sent to a printer that cannot be set up.
+inline const QString PrinterInitErrorText =
+    QStringLiteral("Error encountered while initializing the printer.");
+
+// Before a report goes to the default printer: throws AppError with
+// PrinterInitErrorText when there is no default printer.
+void CheckDefaultPrinter(const DefaultPrinterPaper &printerPaper = SystemDefaultPrinterPaper);
+
+// The folder of the report layouts: the program's folder + "reports/".
+QString ReportFolder();
+
+// Turns a report base name into the full path of its layout file, "_ltr" for
+// Letter paper and "_a4" for any other, and says whether the file exists
+// (warning the user when it does not). An empty name returns false silently
+// and stays empty.
+bool FindReportFile(Prompter &prompter, QString &name,
+                    const DefaultPrinterPaper &printerPaper = SystemDefaultPrinterPaper);
+
+// A message box of the given kind and buttons with its own caption; the
+// answer is not returned.
+void ShowCaptionedMessage(Prompter &prompter, const QString &caption, const QString &message,
+                          Prompter::Icon kind, Prompter::Buttons buttons);
+
+// True when the file exists; otherwise an error box with message 20 naming
+// the path, and false.
+bool CheckFileExists(Prompter &prompter, const QString &path);
