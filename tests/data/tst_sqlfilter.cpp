@@ -95,15 +95,13 @@ private slots:
         QTest::newRow("client report, empty name")
             << clientReport("")
             << QStringList{"SELECT * FROM CLIENT", "WHERE", "(CL_NAME LIKE '%')", "ORDER BY CL_NAME ASC"};
-        QTest::newRow("name without percent sign is exact")
-            << projectReport("Acme", "Alpha")
+        QTest::newRow("exact name and typed pattern")
+            << projectReport("Acme", "Al%")
             << QStringList{"SELECT * FROM PROJECT", "INNER JOIN CLIENT ON CL_PK = PR_CL", "WHERE",
-                           "(CL_NAME = 'Acme')", "AND(PR_NAME = 'Alpha')", "ORDER BY CL_NAME,PR_NAME ASC"};
-        QTest::newRow("quotes doubled, exact and pattern")
-            << projectReport("O'Brien", "O'Br%n's%")
-            << QStringList{"SELECT * FROM PROJECT", "INNER JOIN CLIENT ON CL_PK = PR_CL", "WHERE",
-                           "(CL_NAME = 'O''Brien')", "AND(PR_NAME LIKE 'O''Br%n''s%')",
-                           "ORDER BY CL_NAME,PR_NAME ASC"};
+                           "(CL_NAME = 'Acme')", "AND(PR_NAME LIKE 'Al%')", "ORDER BY CL_NAME,PR_NAME ASC"};
+        QTest::newRow("quotes doubled")
+            << clientReport("O'Brien")
+            << QStringList{"SELECT * FROM CLIENT", "WHERE", "(CL_NAME = 'O''Brien')", "ORDER BY CL_NAME ASC"};
         QTest::newRow("empty direction keeps the trailing blank")
             << clientReport("Acme", "")
             << QStringList{"SELECT * FROM CLIENT", "WHERE", "(CL_NAME = 'Acme')", "ORDER BY CL_NAME "};

@@ -223,9 +223,9 @@ private slots:
 
     void aMissingLayoutIsReportedWithItsFullPath()
     {
-        QString name = "listtimesheets";
+        QString name = "nosuchreport";
         QVERIFY(!FindReportFile(m_prompter, name, printerWith(QPageSize::A4)));
-        const QString path = m_folder->filePath("reports/listtimesheets_a4.frf");
+        const QString path = m_folder->filePath("reports/nosuchreport_a4.frf");
         QCOMPARE(name, path);
         QCOMPARE(m_prompter.texts(), QStringList{"Report file " + path + " not found."});
         QCOMPARE(m_prompter.messages.first().icon, Prompter::Icon::Warning);
