@@ -1,0 +1,165 @@
+#include "reports/engine/reportoutput.h"
+
+#include "common/apperror.h"
+
+#include <QCoreApplication>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+namespace {
+
+constexpr double MillimetresPerInch = 25.4;
+constexpr double PointsPerInch = 72.0;
+
+void drawFrame(QPainter &painter, const QRectF &rect, int sides)
+{
+    if (sides & TReportStyle::Left)
+        painter.drawLine(rect.topLeft(), rect.bottomLeft());
+    if (sides & TReportStyle::Top)
+        painter.drawLine(rect.topLeft(), rect.topRight());
+    if (sides & TReportStyle::Right)
+        painter.drawLine(rect.topRight(), rect.bottomRight());
+    if (sides & TReportStyle::Bottom)
+        painter.drawLine(rect.bottomLeft(), rect.bottomRight());
+}
+
+// Renders all pages on a device whose painter origin is the paper's corner.
+void renderAll(const TReportDocument &document, QPagedPaintDevice &device, const QString &failure)
+{
+    QPainter painter;
+    if (!painter.begin(&device))
+        throw AppError(failure);
+    const QSizeF paper = document.PaperSize();
+    const double scale = device.logicalDpiX() / MillimetresPerInch;
+    const QRectF target(0, 0, paper.width() * scale, paper.height() * scale);
+    TPageRenderer renderer(document);
+    for (int page = 0; page < document.PageCount(); ++page) {
+        if (page > 0 && !device.newPage())
+            throw AppError(failure);
+        renderer.Draw(painter, page, target);
+    }
+    if (!painter.end())
+        throw AppError(failure);
+}
+
+QPageLayout paperLayout(const TReportDocument &document)
+{
+    return QPageLayout(document.pageSize, document.orientation, QMarginsF());
+}
+
+} // namespace
+
+void TPageRenderer::prepareFonts(double pixelsPerMillimetre, int deviceDpi)
+{
+    if (m_fontScale == pixelsPerMillimetre && m_fontDpi == deviceDpi
+        && m_fonts.size() == size_t(m_document.StyleCount()))
+        return;
+    m_fonts.clear();
+    // A point font is sized by the device's resolution; the page's own scale
+    // may differ from it (zoom), so the point size is adjusted to match.
+    const double pixelsPerPoint = pixelsPerMillimetre * MillimetresPerInch / PointsPerInch;
+    const double factor = pixelsPerPoint * PointsPerInch / deviceDpi;
+    for (int i = 0; i < m_document.StyleCount(); ++i) {
+        QFont font = ReportOutput::Font(m_document.Style(i));
+        font.setPointSizeF(std::max(0.5, m_document.Style(i).fontSize * factor));
+        m_fonts.push_back(font);
+    }
+    m_fontScale = pixelsPerMillimetre;
+    m_fontDpi = deviceDpi;
+}
+
+void TPageRenderer::Draw(QPainter &painter, int pageIndex, const QRectF &target)
+{
+    const TReportPage &page = m_document.Page(pageIndex);
+    const double scale = target.width() / m_document.PaperSize().width();
+    prepareFonts(scale, painter.device()->logicalDpiY());
+    const auto map = [&](double x, double y) {
+        return QPointF(target.x() + x * scale, target.y() + y * scale);
+    };
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const TReportPage::Line &line : page.Lines()) {
+        painter.setPen(QPen(QColor::fromRgba(line.color), line.width * scale, Qt::SolidLine, Qt::FlatCap));
+        painter.drawLine(map(line.x1, line.y1), map(line.x2, line.y2));
+    }
+    int current = -1;
+    for (const TReportPage::Run &run : page.Runs()) {
+        const TReportStyle &style = m_document.Style(run.style);
+        const QRectF rect(map(run.x, run.y), QSizeF(run.width * scale, run.height * scale));
+        if (qAlpha(style.background) > 0)
+            painter.fillRect(rect, QColor::fromRgba(style.background));
+        if (style.frameSides != 0) {
+            painter.setPen(QPen(QColor::fromRgba(style.color), style.frameWidth * scale,
+                                Qt::SolidLine, Qt::SquareCap));
+            drawFrame(painter, rect, style.frameSides);
+            current = -1;
+        }
+        if (run.length == 0)
+            continue;
+        if (current != run.style) {
+            painter.setFont(m_fonts[run.style]);
+            painter.setPen(QColor::fromRgba(style.color));
+            current = run.style;
+        }
+        const QStringView text = page.Text(run);
+        const double inset = ReportTextInset * scale;
+        painter.drawText(rect.adjusted(inset, 0, -inset, 0), style.alignment | Qt::TextDontClip | (style.wrap ? Qt::TextWordWrap : 0),
+                         QString::fromRawData(text.data(), text.size()));
+    }
+    painter.restore();
+}
+
+namespace ReportOutput {
+
+QFont Font(const TReportStyle &style)
+{
+    QFont font(style.fontFamily);
+    if (style.fontFamily == u"Serif")
+        font.setStyleHint(QFont::Serif);
+    else if (style.fontFamily == u"Monospace")
+        font.setStyleHint(QFont::Monospace);
+    else
+        font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(style.fontSize);
+    font.setBold(style.bold);
+    font.setItalic(style.italic);
+    font.setUnderline(style.underline);
+    // Unhinted glyphs measure the same at every resolution, so the texts
+    // keep the widths they were laid out with.
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+void ExportPdf(const TReportDocument &document, const QString &fileName)
+{
+    const QString failure = QStringLiteral("The PDF file %1 could not be written.").arg(fileName);
+    QPdfWriter writer(fileName);
+    writer.setTitle(document.title);
+    writer.setCreator(QCoreApplication::applicationName());
+    writer.setPageLayout(paperLayout(document));
+    renderAll(document, writer, failure);
+}
+
+void Print(const TReportDocument &document)
+{
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull())
+        throw AppError(PrinterErrorText());
+    QPrinter printer(info, QPrinter::HighResolution);
+    if (!printer.isValid())
+        throw AppError(PrinterErrorText());
+    printer.setDocName(document.title);
+    printer.setFullPage(true);
+    printer.setPageLayout(paperLayout(document));
+    renderAll(document, printer, PrinterErrorText());
+}
+
+QString PrinterErrorText()
+{
+    return QStringLiteral("Error encountered while initializing the printer.");
+}
+
+} // namespace ReportOutput

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "reports/engine/reportoutput.h"
+
+#include <QAbstractScrollArea>
+#include <QDialog>
+#include <functional>
+
+class Prompter;
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QToolBar;
+
+// The pages one below the other; only the pages in sight are drawn, so a
+// report of thousands of pages scrolls as easily as one of a few.
+class TReportPageView : public QAbstractScrollArea
+{
+    Q_OBJECT
+public:
+    enum class Fit { None, PageWidth, WholePage };
+
+    TReportPageView(const TReportDocument &document, QWidget *parent = nullptr);
+
+    double Zoom() const { return m_zoom; } // 1 is the paper's real size on screen
+    Fit FitMode() const { return m_fit; }
+    void SetZoom(double zoom);
+    void SetFitMode(Fit fit);
+    void ZoomIn();
+    void ZoomOut();
+    static const QList<int> &ZoomSteps(); // percentages offered
+
+    int CurrentPage() const;
+    void ShowPage(int page);
+    void ShowMatch(int page, int run); // scrolls to a run and marks it
+    int MatchPage() const { return m_matchPage; }
+    int MatchRun() const { return m_matchRun; }
+
+signals:
+    void currentPageChanged(int page);
+    void zoomChanged();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    double pixelsPerMillimetre() const;
+    QSizeF pagePixels() const;
+    double pageStride() const; // a page and the gap below it
+    void applyZoom(double zoom);
+    void updateScrollBars();
+    void notifyPage();
+
+    const TReportDocument &m_document;
+    TPageRenderer m_renderer;
+    double m_zoom = 1;
+    Fit m_fit = Fit::None;
+    int m_matchPage = -1;
+    int m_matchRun = -1;
+    int m_lastPage = -1;
+};
+
+// The modal preview of a prepared report: zoom, find, page through, print on
+// the default printer, export to PDF, close.
+class TReportPreview : public QDialog
+{
+    Q_OBJECT
+public:
+    TReportPreview(const TReportDocument &document, Prompter &prompter, QWidget *parent = nullptr);
+
+    TReportPageView *PageView() const { return m_view; }
+
+    void PrintActionExecute();
+    void ExportPdfActionExecute();
+    void FindActionExecute();
+
+private:
+    QAction *makeAction(QToolBar *toolBar, const QString &name, const QString &text,
+                       const QKeySequence &shortcut, const std::function<void()> &slot);
+    void showZoom();
+    void showPage(int page);
+    void zoomChosen(int index);
+    void showStatus(const QString &text);
+
+    const TReportDocument &m_document;
+    Prompter &m_prompter;
+    TReportPageView *m_view;
+    QComboBox *m_zoomBox;
+    QLineEdit *m_findEdit;
+    QLabel *m_pageLabel;
+    QLabel *m_statusLabel;
+};

@@ -1,0 +1,407 @@
+#include "common/apperror.h"
+#include "common/fakeprompter.h"
+#include "reports/engine/report.h"
+#include "reports/engine/reportpreview.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// A layout of A4 pages with 10 mm margins and the given bands.
+TReportLayout layoutOf(const QString &bands)
+{
+    const QString xml = QStringLiteral(R"(<report name="Test"><page size="A4"/>%1</report>)").arg(bands);
+    return TReportLayout::Parse(xml.toUtf8(), QStringLiteral("test.frf"));
+}
+
+QString band(const QString &element, const QString &text, double height = 6)
+{
+    return QStringLiteral(R"(<%1 height="%2"><text width="150" height="5">%3</text></%1>)")
+        .arg(element)
+        .arg(height)
+        .arg(text);
+}
+
+QStringList allTexts(const TReportDocument &document)
+{
+    QStringList texts;
+    for (int page = 0; page < document.PageCount(); ++page)
+        texts << document.Page(page).Texts();
+    return texts;
+}
+
+QString layoutFolder()
+{
+    return QStringLiteral(ZORVANT_SOURCE_DIR "/resources/reports/");
+}
+
+} // namespace
+
+class TestReportEngine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void handlerAskedOncePerEvaluationInOrder();
+    void longReportRepeatsPageBandsAndCountsPages();
+    void nestedGroups_data();
+    void nestedGroups();
+    void columnFormats_data();
+    void columnFormats();
+    void brokenLayoutGivesClearError_data();
+    void brokenLayoutGivesClearError();
+    void previewExportsPdfThroughPrompter();
+    void previewFindsTextOnLaterPage();
+    void printWithoutPrinterReportsError();
+    void shippedLayouts_data();
+    void shippedLayouts();
+};
+
+void TestReportEngine::handlerAskedOncePerEvaluationInOrder()
+{
+    // Durations in minutes; two clients: 02:30 in two rows, then 23:00.
+    TMemoryDataSource rows({QStringLiteral("CL_NAME"), QStringLiteral("TS_DURATION")});
+    rows.AddRow({QStringLiteral("Acme"), 90});
+    rows.AddRow({QStringLiteral("Acme"), 60});
+    rows.AddRow({QStringLiteral("Zenith"), 1380});
+
+    TReport report;
+    report.SetLayout(layoutOf(band(QStringLiteral("data"), QStringLiteral("[duration]"))
+                              + QStringLiteral(R"(<group condition="[CL_NAME]">)")
+                              + band(QStringLiteral("footer"), QStringLiteral("[CL_NAME] [TOTALDURATION]"))
+                              + QStringLiteral("</group>")
+                              + band(QStringLiteral("summary"), QStringLiteral("[GTOTALDURATION]"))));
+    report.SetDataSource(&rows);
+    QStringList asked;
+    int group = 0;
+    int grand = 0;
+    report.SetValueHandler([&](const QString &name, QString &value) {
+        asked << name + QLatin1Char('@') + QString::number(report.CurrentRow());
+        if (name.toUpper() == u"DURATION") {
+            group += report.FieldValue(QStringLiteral("TS_DURATION")).toInt();
+            value = QString::number(report.FieldValue(QStringLiteral("TS_DURATION")).toInt());
+        } else if (name == u"TOTALDURATION") {
+            grand += group;
+            value = QString::number(std::exchange(group, 0));
+        } else if (name == u"GTOTALDURATION") {
+            value = QString::number(grand);
+        }
+    });
+
+    report.PrepareReport();
+
+    QCOMPARE(asked, QStringList({"duration@0", "duration@1", "TOTALDURATION@1", "duration@2",
+                                 "TOTALDURATION@2", "GTOTALDURATION@2"}));
+    QCOMPARE(allTexts(report.Document()),
+             QStringList({"90", "60", "Acme 150", "1380", "Zenith 1380", "1530"}));
+    QCOMPARE(report.CurrentRow(), -1);
+}
+
+void TestReportEngine::longReportRepeatsPageBandsAndCountsPages()
+{
+    TMemoryDataSource rows({QStringLiteral("N")});
+    for (int i = 0; i < 100; ++i)
+        rows.AddRow({i});
+    TReport report;
+    report.SetLayout(layoutOf(band(QStringLiteral("title"), QStringLiteral("Title"))
+                              + band(QStringLiteral("pageheader"), QStringLiteral("Header"))
+                              + band(QStringLiteral("data"), QStringLiteral("[N]"), 10)
+                              + band(QStringLiteral("pagefooter"),
+                                     QStringLiteral("[FOOTER] Page [PAGE] of [PAGES]"))));
+    report.SetDataSource(&rows);
+    int footersAsked = 0;
+    report.SetValueHandler([&](const QString &name, QString &value) {
+        if (name == u"FOOTER")
+            value = QStringLiteral("Footer%1").arg(++footersAsked);
+    });
+
+    report.PrepareReport();
+
+    const TReportDocument &document = report.Document();
+    const int pages = document.PageCount();
+    QVERIFY(pages >= 4);
+    QCOMPARE(footersAsked, pages);
+    QStringList printedRows;
+    for (int page = 0; page < pages; ++page) {
+        QStringList texts = document.Page(page).Texts();
+        QCOMPARE(texts.takeLast(), QStringLiteral("Footer%1 Page %1 of %2").arg(page + 1).arg(pages));
+        if (page == 0)
+            QCOMPARE(texts.takeFirst(), QStringLiteral("Title"));
+        QCOMPARE(texts.takeFirst(), QStringLiteral("Header"));
+        QVERIFY(!texts.isEmpty());
+        for (const TReportPage::Run &run : document.Page(page).Runs())
+            QVERIFY(run.y + run.height <= document.PaperSize().height() - 10 + 0.01);
+        printedRows << texts;
+    }
+    QStringList expected;
+    for (int i = 0; i < 100; ++i)
+        expected << QString::number(i);
+    QCOMPARE(printedRows, expected);
+}
+
+void TestReportEngine::nestedGroups_data()
+{
+    QTest::addColumn<QStringList>("rows"); // "outer/inner"
+    QTest::addColumn<QString>("printed");
+
+    QTest::newRow("inner group changes within the outer")
+        << QStringList({"A/x", "A/x", "A/y", "B/y"})
+        << "<A <x . . x> <y . y> A> <B <y . y> B>";
+    QTest::newRow("outer change closes and reopens the inner group")
+        << QStringList({"A/x", "B/x"}) << "<A <x . x> A> <B <x . x> B>";
+    QTest::newRow("one row") << QStringList({"A/x"}) << "<A <x . x> A>";
+    QTest::newRow("no rows") << QStringList() << "";
+}
+
+void TestReportEngine::nestedGroups()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(QString, printed);
+
+    TMemoryDataSource source({QStringLiteral("OUTER"), QStringLiteral("INNER")});
+    for (const QString &row : rows)
+        source.AddRow({row.section(u'/', 0, 0), row.section(u'/', 1, 1)});
+    TReport report;
+    report.SetLayout(layoutOf(QStringLiteral(R"(<group condition="[OUTER]">)")
+                              + band(QStringLiteral("header"), QStringLiteral("&lt;[OUTER]"))
+                              + QStringLiteral(R"(<group condition="[INNER]">)")
+                              + band(QStringLiteral("header"), QStringLiteral("&lt;[INNER]"))
+                              + band(QStringLiteral("footer"), QStringLiteral("[INNER]&gt;"))
+                              + QStringLiteral("</group>")
+                              + band(QStringLiteral("footer"), QStringLiteral("[OUTER]&gt;"))
+                              + QStringLiteral("</group>") + band(QStringLiteral("data"), QStringLiteral("."))));
+    report.SetDataSource(&source);
+
+    report.PrepareReport();
+
+    QCOMPARE(allTexts(report.Document()).join(u' '), printed);
+}
+
+void TestReportEngine::columnFormats_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("printed");
+
+    QTest::newRow("date: short date") << QVariant(QDate(2026, 3, 2)) << "3/2/26";
+    QTest::newRow("time: hh:mm") << QVariant(QTime(9, 5, 59)) << "09:05";
+    QTest::newRow("date and time") << QVariant(QDateTime(QDate(2026, 3, 2), QTime(14, 30))) << "3/2/26 14:30";
+    QTest::newRow("midnight: date only") << QVariant(QDateTime(QDate(2026, 3, 2), QTime(0, 0))) << "3/2/26";
+    QTest::newRow("number") << QVariant(37.5) << "37.5";
+    QTest::newRow("null") << QVariant(QMetaType(QMetaType::Double)) << "";
+    QTest::newRow("text") << QVariant(QStringLiteral("Acme")) << "Acme";
+}
+
+void TestReportEngine::columnFormats()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, printed);
+
+    TMemoryDataSource source({QStringLiteral("V")});
+    source.AddRow({value});
+    TReport report;
+    report.SetLayout(layoutOf(band(QStringLiteral("data"), QStringLiteral("([v])"))));
+    report.SetDataSource(&source);
+
+    report.PrepareReport();
+
+    QCOMPARE(allTexts(report.Document()), QStringList(QLatin1Char('(') + printed + QLatin1Char(')')));
+}
+
+void TestReportEngine::brokenLayoutGivesClearError_data()
+{
+    QTest::addColumn<QString>("content"); // none: the file is missing
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("missing file") << QString() << "could not be opened";
+    QTest::newRow("not XML") << "<report><data height=\"5\">" << "is not valid (line 1";
+    QTest::newRow("unknown band") << "<report>\n<footer height=\"5\"/></report>"
+                                  << "is not valid (line 2, column 20): <footer> is not part of a report.";
+    QTest::newRow("bad page size") << "<report><page size=\"B5\"/></report>"
+                                   << "\"size\" must be one of: A4, Letter.";
+    QTest::newRow("band without height") << "<report><data/></report>"
+                                         << "<data> needs the attribute \"height\".";
+    QTest::newRow("misspelt attribute")
+        << "<report><data height=\"5\"><text width=\"9\" height=\"5\" colour=\"red\"/></data></report>"
+        << "<text> has no attribute \"colour\".";
+}
+
+void TestReportEngine::brokenLayoutGivesClearError()
+{
+    QFETCH(QString, content);
+    QFETCH(QString, message);
+
+    QTemporaryDir folder;
+    const QString fileName = folder.filePath(QStringLiteral("broken_a4.frf"));
+    if (!content.isNull()) {
+        QFile file(fileName);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content.toUtf8());
+    }
+    TReport report;
+    report.SetLayout(layoutOf(band(QStringLiteral("title"), QStringLiteral("kept"))));
+
+    try {
+        report.LoadFromFile(fileName);
+        QFAIL("the layout was accepted");
+    } catch (const AppError &error) {
+        QVERIFY2(error.message().startsWith(QStringLiteral("The report layout file ") + fileName),
+                 qPrintable(error.message()));
+        QVERIFY2(error.message().contains(message), qPrintable(error.message()));
+    }
+    report.PrepareReport();
+    QCOMPARE(allTexts(report.Document()), QStringList({"kept"}));
+}
+
+void TestReportEngine::previewExportsPdfThroughPrompter()
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    TMemoryDataSource rows({QStringLiteral("CL_NAME")});
+    rows.AddRow({QStringLiteral("Acme Pty Ltd")});
+    rows.AddRow({QStringLiteral("Zenith Consulting")});
+    TReport report;
+    report.SetLayout(layoutOf(band(QStringLiteral("data"), QStringLiteral("Client [CL_NAME]"))
+                              + band(QStringLiteral("pagefooter"), QStringLiteral("Page [PAGE] of [PAGES]"))));
+    report.SetDataSource(&rows);
+    QTemporaryDir folder;
+    FakePrompter prompter;
+    prompter.fileNames.enqueue(folder.filePath(QStringLiteral("clients")));
+    prompter.dialogScripts.enqueue([](QDialog &dialog) {
+        dialog.findChild<QAction *>(QStringLiteral("ExportPdfAction"))->trigger();
+    });
+
+    report.ShowReport(prompter);
+
+    QCOMPARE(prompter.dialogsShown, QStringList({"ReportPreview"}));
+    QVERIFY(prompter.messages.isEmpty());
+    QProcess process;
+    process.start(pdftotext, {folder.filePath(QStringLiteral("clients.pdf")), QStringLiteral("-")});
+    QVERIFY(process.waitForFinished());
+    const QString text = QString::fromUtf8(process.readAllStandardOutput());
+    QVERIFY2(text.contains(QStringLiteral("Client Acme Pty Ltd")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Client Zenith Consulting")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Page 1 of 1")), qPrintable(text));
+}
+
+void TestReportEngine::previewFindsTextOnLaterPage()
+{
+    TMemoryDataSource rows({QStringLiteral("N")});
+    for (int i = 0; i < 200; ++i)
+        rows.AddRow({QStringLiteral("Row %1").arg(i)});
+    TReport report;
+    report.SetLayout(layoutOf(band(QStringLiteral("data"), QStringLiteral("[N]"))));
+    report.SetDataSource(&rows);
+    report.PrepareReport();
+    FakePrompter prompter;
+    TReportPreview preview(report.Document(), prompter);
+    auto *find = preview.findChild<QLineEdit *>(QStringLiteral("FindEdit"));
+    auto *status = preview.findChild<QLabel *>(QStringLiteral("StatusLabel"));
+
+    find->setText(QStringLiteral("row 150"));
+    preview.FindActionExecute();
+    const TReportPageView *view = preview.PageView();
+    QVERIFY(view->MatchPage() > 0);
+    QCOMPARE(report.Document().Page(view->MatchPage()).Texts().at(view->MatchRun()), QStringLiteral("Row 150"));
+    QCOMPARE(view->CurrentPage(), view->MatchPage());
+
+    find->setText(QStringLiteral("Row 999"));
+    preview.FindActionExecute();
+    QCOMPARE(status->text(), QStringLiteral("The text \"Row 999\" was not found."));
+
+    preview.findChild<QAction *>(QStringLiteral("ZoomInAction"))->trigger();
+    QCOMPARE(preview.findChild<QComboBox *>(QStringLiteral("ZoomBox"))->currentText(), QStringLiteral("125%"));
+}
+
+void TestReportEngine::printWithoutPrinterReportsError()
+{
+    if (!QPrinterInfo::defaultPrinter().isNull())
+        QSKIP("this machine has a default printer");
+    TReport report;
+    report.SetLayout(layoutOf(band(QStringLiteral("title"), QStringLiteral("Title"))));
+    report.PrepareReport();
+    FakePrompter prompter;
+    TReportPreview preview(report.Document(), prompter);
+
+    preview.findChild<QAction *>(QStringLiteral("PrintAction"))->trigger();
+
+    QCOMPARE(prompter.texts(), QStringList({"Error encountered while initializing the printer."}));
+    QCOMPARE(prompter.messages.first().icon, Prompter::Icon::Error);
+}
+
+void TestReportEngine::shippedLayouts_data()
+{
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QStringList>("variables");
+    QTest::addColumn<QStringList>("printed"); // texts the rows below must bring
+
+    const QStringList timesheetValues = {"DURATION",      "PAUSE",       "RATE",
+                                         "TOTALAMOUNT",   "TOTALDURATION", "TOTALPAUSE",
+                                         "GTOTALDURATION", "GTOTALPAUSE", "GTOTALAMOUNT",
+                                         "PAGEFOOTER"};
+    QTest::newRow("listclients") << "listclients" << QStringList({"PAGEFOOTER"})
+                                 << QStringList({"Acme Pty Ltd", "Jane Citizen", "jane@acme.example",
+                                                 "02 9999 1234", "Page 1 of 1"});
+    QTest::newRow("listprojects")
+        << "listprojects"
+        << QStringList({"ProjectStartDate", "ProjectEndDate", "PercentComplete", "PAGEFOOTER"})
+        << QStringList({"Acme Pty Ltd", "Website", "WEB-01", "IN PROGRESS"});
+    QTest::newRow("listtimesheets") << "listtimesheets" << timesheetValues
+                                    << QStringList({"Acme Pty Ltd", "Website", "3/2/26", "09:00",
+                                                    "Fixed the menu"});
+    QTest::newRow("listtimesheetscat") << "listtimesheetscat" << timesheetValues
+                                       << QStringList({"Development", "Website", "Acme Pty Ltd", "11:30"});
+}
+
+void TestReportEngine::shippedLayouts()
+{
+    QFETCH(QString, base);
+    QFETCH(QStringList, variables);
+    QFETCH(QStringList, printed);
+
+    TMemoryDataSource rows({"CL_NAME", "CL_CONTACT", "CL_ADDRESSLINE1", "CL_ADDRESSLINE2", "CL_SUBURB",
+                            "CL_STATE", "CL_POSTCODE", "CL_PHONE", "CL_EMAIL", "PR_NAME", "PR_CODE",
+                            "PR_STATUS", "CA_NAME", "TS_STARTDATE", "TS_STARTTIME", "TS_ENDTIME", "TS_NOTES"});
+    for (const QString &project : {QStringLiteral("Website"), QStringLiteral("Audit")})
+        rows.AddRow({"Acme Pty Ltd", "Jane Citizen", "1 Main St", "", "Springfield", "NSW", "2000",
+                     "02 9999 1234", "jane@acme.example", project, "WEB-01", "IN PROGRESS", "Development",
+                     QDate(2026, 3, 2), QTime(9, 0), QTime(11, 30), "Fixed the menu"});
+
+    for (const QString &variant : {QStringLiteral("_a4"), QStringLiteral("_ltr")}) {
+        TReport report;
+        report.LoadFromFile(layoutFolder() + base + variant + QStringLiteral(".frf"));
+        report.SetDataSource(&rows);
+        QSet<QString> asked;
+        report.SetValueHandler([&](const QString &name, QString &value) {
+            asked.insert(name);
+            value = QStringLiteral("v");
+        });
+        report.PrepareReport();
+
+        QCOMPARE(report.Document().pageSize.id(), variant == u"_a4" ? QPageSize::A4 : QPageSize::Letter);
+        QCOMPARE(report.Document().PageCount(), 1);
+        QCOMPARE(asked, QSet<QString>(variables.begin(), variables.end()));
+        const QString text = allTexts(report.Document()).join(u'\n');
+        for (const QString &expected : printed)
+            QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" in:\n") + text));
+    }
+
+    // The Letter variant is the A4 one on other paper.
+    QFile a4(layoutFolder() + base + QStringLiteral("_a4.frf"));
+    QFile letter(layoutFolder() + base + QStringLiteral("_ltr.frf"));
+    QVERIFY(a4.open(QIODevice::ReadOnly) && letter.open(QIODevice::ReadOnly));
+    QCOMPARE(letter.readAll().replace("size=\"Letter\"", "size=\"A4\""), a4.readAll());
+}
+
+QTEST_MAIN(TestReportEngine)
+#include "tst_reportengine.moc"
