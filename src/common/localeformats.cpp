@@ -28,3 +28,28 @@ QString shortDateFormat()
 }
 
 } // namespace LocaleFormats
+
+namespace LocaleFormats {
+
+QString longTimeFormat()
+{
+    QString format = QLocale().timeFormat(QLocale::LongFormat);
+    format.remove(QLatin1Char('t'));
+    return format.trimmed();
+}
+
+QString shortTimeFormat()
+{
+    QString format = longTimeFormat();
+    const qsizetype seconds = format.indexOf(QLatin1String("ss"));
+    if (seconds > 0) {
+        // The separator before the seconds goes with them.
+        qsizetype start = seconds;
+        while (start > 0 && format[start - 1] != u'm')
+            --start;
+        format.remove(start, seconds + 2 - start);
+    }
+    return format;
+}
+
+} // namespace LocaleFormats

@@ -5,6 +5,7 @@
 #include "common/messages.h"
 #include "common/prompter.h"
 #include "data/clientdataset.h"
+#include "data/sqlfilterclass.h"
 #include "data/sqlquery.h"
 #include "settings/optionsclass.h"
 
@@ -14,8 +15,9 @@
 
 TdmData::TdmData(Prompter &prompter, const TProgramOptions &options, QObject *parent)
     : QObject(parent), m_prompter(prompter), m_options(options),
-      m_categoriesDataset(new TClientDataset(this))
+      m_categoriesDataset(new TClientDataset(this)), m_masterDataset(new TClientDataset(this))
 {
+    m_masterDataset->setObjectName(QStringLiteral("MasterDataset"));
     setObjectName(QStringLiteral("dmData"));
     m_categoriesDataset->setObjectName(QStringLiteral("CategoriesDataset"));
     m_categoriesDataset->SetCommandText(QStringLiteral("SELECT * FROM CATEGORIES\r\n"
@@ -30,6 +32,7 @@ TdmData::TdmData(Prompter &prompter, const TProgramOptions &options, QObject *pa
 TdmData::~TdmData()
 {
     m_categoriesDataset->Close();
+    m_masterDataset->Close();
     {
         QSqlDatabase db = QSqlDatabase::database(QLatin1String(ConnectionName), false);
         db.close();
@@ -61,6 +64,7 @@ QSqlDatabase TdmData::Connection()
 void TdmData::CloseConnection()
 {
     m_categoriesDataset->Close();
+    m_masterDataset->Close();
     QSqlDatabase db = QSqlDatabase::database(QLatin1String(ConnectionName), false);
     db.close();
 }
@@ -128,4 +132,96 @@ void TdmData::RefreshCategories()
 {
     m_categoriesDataset->Close();
     m_categoriesDataset->Open(*this);
+}
+
+void TdmData::loadMaster(const QString &sql)
+{
+    m_masterDataset->Close();
+    m_masterDataset->SetCommandText(sql);
+    m_masterDataset->Open(*this);
+}
+
+void TdmData::execute(const QString &sql, const QVariantMap &params)
+{
+    TSQLQuery query(*this);
+    query.SetSQL(sql);
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        query.ParamByName(it.key(), it.value());
+    query.ExecSQL();
+}
+
+void TdmData::PrepareClientReport(const QString &clientName)
+{
+    TSQLFilter filter(QStringLiteral("CLIENT"));
+    filter.AddMatch(QStringLiteral("CL_NAME"), clientName);
+    filter.AddOrderBy(QStringLiteral("CL_NAME"), QStringLiteral("ASC"));
+    loadMaster(filter.GetSelectSQL());
+}
+
+void TdmData::PrepareProjectReport(const QString &clientName, const QString &projectName)
+{
+    TSQLFilter filter(QStringLiteral("PROJECT"));
+    filter.AddJoin(QStringLiteral("CLIENT"), QStringLiteral("CL_PK"), QStringLiteral("PR_CL"));
+    filter.AddMatch(QStringLiteral("CL_NAME"), clientName);
+    filter.AddMatch(QStringLiteral("PR_NAME"), projectName, QStringLiteral("AND"));
+    filter.AddOrderBy(QStringLiteral("CL_NAME,PR_NAME"), QStringLiteral("ASC"));
+    loadMaster(filter.GetSelectSQL());
+}
+
+void TdmData::PrepareTimesheetReport(const QString &clientName, const QString &projectName,
+                                     double fromDate, double toDate, bool groupByCategory,
+                                     bool billableOnly)
+{
+    GroupDuration = GroupPause = GrandDuration = GrandPause = GrandAmount = 0;
+
+    TSQLFilter filter(QStringLiteral("TIMESHEET"));
+    filter.AddJoin(QStringLiteral("PROJECT"), QStringLiteral("PR_PK"), QStringLiteral("TS_PR"));
+    filter.AddJoin(QStringLiteral("CLIENT"), QStringLiteral("CL_PK"), QStringLiteral("TS_CL"));
+    filter.AddJoin(QStringLiteral("CATEGORIES"), QStringLiteral("CA_PK"), QStringLiteral("TS_CA"));
+    filter.AddMatch(QStringLiteral("CL_NAME"), clientName);
+    filter.AddMatch(QStringLiteral("PR_NAME"), projectName, QStringLiteral("AND"));
+    if (billableOnly)
+        filter.AddBoolean(QStringLiteral("TS_BILLABLE"), true, QStringLiteral("AND"));
+    filter.AddDateRange(QStringLiteral("AND"), fromDate, toDate);
+    QString order;
+    if (groupByCategory)
+        order = QStringLiteral("CA_NAME,CL_NAME,PR_NAME,TS_STARTDATE,TS_STARTTIME");
+    else if (clientName.isEmpty())
+        order = QStringLiteral("CL_NAME,PR_NAME,TS_STARTDATE,TS_STARTTIME");
+    else
+        order = QStringLiteral("PR_NAME,TS_STARTDATE,TS_STARTTIME");
+    filter.AddOrderBy(order, QStringLiteral("ASC"));
+    loadMaster(filter.GetSelectSQL());
+}
+
+void TdmData::MoveSubProjects(const QString &projectKey, const QString &clientKey)
+{
+    execute(QStringLiteral("UPDATE PROJECT\r\nSET\r\nPR_CL = :PR_CL\r\nWHERE PR_PR = :PR_PR\r\n"),
+            {{QStringLiteral("PR_CL"), clientKey}, {QStringLiteral("PR_PR"), projectKey}});
+}
+
+void TdmData::MoveProjectTimesheets(const QString &projectKey, const QString &clientKey)
+{
+    execute(QStringLiteral("UPDATE TIMESHEET\r\nSET\r\nTS_CL = :TS_CL\r\nWHERE TS_PR = :TS_PR\r\n"),
+            {{QStringLiteral("TS_CL"), clientKey}, {QStringLiteral("TS_PR"), projectKey}});
+}
+
+bool TdmData::IsCategoryUsed(const QString &categoryKey)
+{
+    TSQLQuery query(*this);
+    query.SetSQL(QStringLiteral("SELECT COUNT (TS_CA) FROM TIMESHEET\r\nWHERE TS_CA = :TS_CA\r\n"));
+    query.ParamByName(QStringLiteral("TS_CA"), categoryKey);
+    query.Open();
+    return query.Next() && query.FieldByName(QStringLiteral("COUNT")).toInt() != 0;
+}
+
+void TdmData::DeleteWhere(const QString &table, const QString &column, const QString &value)
+{
+    TSQLFilter filter(table);
+    filter.AddEquals(column, value);
+    execute(filter.GetDeleteSQL());
+}
+
+void TdmData::BackupOrRestore(const QString &)
+{
 }

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariantMap>
 
 class Prompter;
 class TProgramOptions;
@@ -40,6 +41,34 @@ public:
     void RefreshCategories();
 
     TClientDataset *CategoriesDataset() const { return m_categoriesDataset; }
+    TClientDataset *MasterDataset() const { return m_masterDataset; }
+
+    // Report queries: MasterDataset holds the matching rows afterwards. An
+    // empty name matches every row, a name with % is a LIKE pattern, any
+    // other must match exactly; dates are days, 0 when not given.
+    void PrepareClientReport(const QString &clientName);
+    void PrepareProjectReport(const QString &clientName, const QString &projectName);
+    void PrepareTimesheetReport(const QString &clientName, const QString &projectName,
+                                double fromDate, double toDate, bool groupByCategory,
+                                bool billableOnly);
+
+    // Carries a project's move to another client over to its direct
+    // sub-projects and to the records booked directly on it.
+    void MoveSubProjects(const QString &projectKey, const QString &clientKey);
+    void MoveProjectTimesheets(const QString &projectKey, const QString &clientKey);
+    bool IsCategoryUsed(const QString &categoryKey);
+    // Deletes every row of the table whose column equals the value.
+    void DeleteWhere(const QString &table, const QString &column, const QString &value);
+
+    // Running totals of the report values, in days (the amount in money).
+    double GroupDuration = 0;
+    double GroupPause = 0;
+    double GrandDuration = 0;
+    double GrandPause = 0;
+    double GrandAmount = 0;
+
+    // Backs the database up (no command) or restores it from a backup.
+    void BackupOrRestore(const QString &command);
 
     // Closes the connection; the next access opens it again.
     void CloseConnection();
@@ -48,8 +77,11 @@ public:
 
 private:
     int count(const QString &sql);
+    void loadMaster(const QString &sql);
+    void execute(const QString &sql, const QVariantMap &params = {});
 
     Prompter &m_prompter;
     const TProgramOptions &m_options;
     TClientDataset *m_categoriesDataset;
+    TClientDataset *m_masterDataset;
 };

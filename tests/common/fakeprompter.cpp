@@ -27,9 +27,11 @@ QString FakePrompter::saveFileName(const QString &caption, const QString &folder
 int FakePrompter::runDialog(QDialog &dialog)
 {
     dialogsShown << dialog.objectName();
-    dialog.setResult(QDialog::Rejected);
+    dialog.setResult(StillOpen);
     if (!dialogScripts.isEmpty())
         dialogScripts.dequeue()(dialog);
+    if (dialog.result() == StillOpen)
+        dialog.setResult(QDialog::Rejected);
     return dialog.result();
 }
 

@@ -32,9 +32,12 @@ public:
     // works the dialog through its actions and widgets. The result is the
     // dialog's result afterwards (Rejected when the script did not close it).
     int runDialog(QDialog &dialog) override;
+    // The result a dialog has while a script runs and nothing closed it yet.
+    static constexpr int StillOpen = 99;
 
     QList<Shown> messages;
     QQueue<Answer> answers;
+    void answer(std::initializer_list<Answer> list) { answers.append(QList<Answer>(list)); }
 
     QStringList fileDialogs; // "caption|folder|filter" of each dialog shown
     QQueue<QString> fileNames;

@@ -1,0 +1,183 @@
+#include "framework/basedetail.h"
+
+#include "common/apperror.h"
+#include "common/clock.h"
+#include "common/globals.h"
+#include "common/messages.h"
+#include "common/prompter.h"
+#include "data/data.h"
+#include "data/sqlfilterclass.h"
+#include "framework/datasource.h"
+#include "framework/popupedit.h"
+#include "framework/recordbuffer.h"
+#include "framework/validators.h"
+#include "settings/optionsclass.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QUuid>
+#include <QVBoxLayout>
+
+TBaseDetailForm::TBaseDetailForm(Prompter &prompter, Clock &clock, QWidget *parent)
+    : QDialog(parent), m_prompter(prompter), m_clock(clock),
+      m_dataset(new TRecordBuffer(this)), m_dataSource(new TDataSource(*m_dataset, this)),
+      m_validators(new TValidators(this))
+{
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint);
+    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_panel = new QWidget(this);
+    m_panel->setObjectName(QStringLiteral("Panel"));
+    layout->addWidget(m_panel, 1);
+    m_statusBar = new QStatusBar(this);
+    m_statusBar->setObjectName(QStringLiteral("JvStatusBar1"));
+    m_statusBar->setSizeGripEnabled(false);
+    layout->addWidget(m_statusBar);
+
+    m_saveAction = new QAction(QStringLiteral("&Save"), this);
+    m_saveAction->setObjectName(QStringLiteral("SaveAction"));
+    m_saveAction->setToolTip(QStringLiteral("Save the record."));
+    m_cancelAction = new QAction(QStringLiteral("&Cancel"), this);
+    m_cancelAction->setObjectName(QStringLiteral("CancelAction"));
+    m_cancelAction->setToolTip(QStringLiteral("Cancel the changes made to the record."));
+
+    m_button1 = new QPushButton(m_saveAction->text(), m_panel);
+    m_button1->setObjectName(QStringLiteral("Button1"));
+    m_button1->setToolTip(m_saveAction->toolTip());
+    m_button1->setDefault(true);
+    m_button2 = new QPushButton(m_cancelAction->text(), m_panel);
+    m_button2->setObjectName(QStringLiteral("Button2"));
+    m_button2->setToolTip(m_cancelAction->toolTip());
+    connect(m_button1, &QPushButton::clicked, m_saveAction, &QAction::trigger);
+    connect(m_button2, &QPushButton::clicked, m_cancelAction, &QAction::trigger);
+    SetClientSize(478, 344, 478 - 86);
+}
+
+TBaseDetailForm::~TBaseDetailForm() = default;
+
+void TBaseDetailForm::SetClientSize(int width, int height, int buttonLeft)
+{
+    m_button1->setGeometry(buttonLeft, 8, 75, 25);
+    m_button2->setGeometry(buttonLeft, 8 + 32, 75, 25);
+    setFixedSize(width, height + m_statusBar->sizeHint().height());
+}
+
+void TBaseDetailForm::FormCreate()
+{
+    InitForm();
+}
+
+void TBaseDetailForm::InitForm()
+{
+    connect(m_saveAction, &QAction::triggered, this,
+            [this] { guarded(m_prompter, [this] { SaveActionExecute(); }); });
+    connect(m_cancelAction, &QAction::triggered, this, &TBaseDetailForm::CancelActionExecute);
+}
+
+QString TBaseDetailForm::ModeCaption(bool adding, bool editing)
+{
+    if (adding)
+        return QStringLiteral("Add Record");
+    if (editing)
+        return QStringLiteral("Edit Record");
+    return {};
+}
+
+int TBaseDetailForm::run()
+{
+    return m_prompter.runDialog(*this);
+}
+
+bool TBaseDetailForm::AddRecord()
+{
+    setWindowTitle(ModeCaption(true, false));
+    IsEdit = false;
+    // Only the appended row is used, so no rows of the table are read.
+    m_dataset->OpenEmpty(*dmData, GetTableName());
+    m_dataset->Append();
+    DetailDatasetAfterInsert();
+    return run() == QDialog::Accepted;
+}
+
+bool TBaseDetailForm::EditRecord(const QString &key)
+{
+    RecordKey = key;
+    IsEdit = true;
+    setWindowTitle(ModeCaption(false, true));
+    TSQLFilter filter(GetTableName());
+    filter.AddEquals(GetKeyFieldName(), RecordKey);
+    if (!m_dataset->OpenRow(*dmData, filter.GetSelectSQL()))
+        throw AppError(QStringLiteral("The record no longer exists in table %1.").arg(GetTableName()));
+    BeforeEditShow();
+    return run() == QDialog::Accepted;
+}
+
+void TBaseDetailForm::DetailDatasetAfterInsert()
+{
+    RecordKey = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+}
+
+void TBaseDetailForm::DetailDatasetBeforePost()
+{
+    if (!IsEdit) {
+        m_dataset->SetValue(FieldPrefix + QStringLiteral("_CREATEDATE"), m_clock.now());
+        m_dataset->SetValue(GetKeyFieldName(), RecordKey);
+    }
+    m_dataset->SetValue(FieldPrefix + QStringLiteral("_UPDATEDATE"), m_clock.now());
+}
+
+bool TBaseDetailForm::hasChanges() const
+{
+    return m_dataset->Modified() || m_dataSource->AnyModified();
+}
+
+void TBaseDetailForm::SaveActionExecute()
+{
+    m_validators->ClearErrors();
+    if (!m_validators->Validate()) {
+        if (ProgramOptions && ProgramOptions->ShowErrorSummary)
+            m_prompter.message(Prompter::applicationTitle(),
+                               m_validators->ErrorMessages().join(QLatin1Char('\n')),
+                               Prompter::Icon::Information, Prompter::Buttons::Ok);
+        else
+            m_prompter.error(Messages::text(16));
+        return;
+    }
+    BeforeSave();
+    if (hasChanges()) {
+        m_dataSource->PostLinks();
+        DetailDatasetBeforePost();
+        // A failure is reported by the guard around Save; the dialog stays
+        // open with every value in place.
+        m_dataset->Apply(*dmData, GetTableName(), GetKeyFieldName());
+    }
+    accept();
+}
+
+void TBaseDetailForm::CancelActionExecute()
+{
+    if (hasChanges() && !m_prompter.confirm(Messages::text(10)))
+        return;
+    reject();
+}
+
+void TBaseDetailForm::keyPressEvent(QKeyEvent *event)
+{
+    // Escape is Cancel, which asks before dropping changes.
+    if (event->key() == Qt::Key_Escape) {
+        CancelActionExecute();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+QString TBaseDetailForm::EditNotes(const QString &title, const QString &text)
+{
+    return ::EditNotes(m_prompter, title, text, this);
+}

@@ -1,0 +1,404 @@
+#include "framework/baselist.h"
+
+#include "common/apperror.h"
+#include "common/globals.h"
+#include "common/messages.h"
+#include "common/prompter.h"
+#include "data/clientdataset.h"
+#include "data/data.h"
+#include "framework/basedetail.h"
+#include "framework/listgridmodel.h"
+#include "framework/navigatorbar.h"
+#include "framework/validators.h"
+#include "settings/optionsclass.h"
+
+#include <QAction>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+TBaseListFrame::TBaseListFrame(Prompter &prompter, Clock &clock, QWidget *parent)
+    : QWidget(parent), m_prompter(prompter), m_clock(clock)
+{
+    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    auto action = [this](const char *name, const QString &caption, const QString &hint,
+                         QStyle::StandardPixmap icon) {
+        auto *a = new QAction(caption, this);
+        a->setObjectName(QLatin1String(name));
+        a->setToolTip(hint);
+        a->setStatusTip(hint);
+        if (icon != QStyle::SP_CustomBase)
+            a->setIcon(style()->standardIcon(icon));
+        return a;
+    };
+    FindAction = action("FindAction", QStringLiteral("&Find"),
+                        QStringLiteral("Find records which satisfy the given criteria."),
+                        QStyle::SP_CustomBase);
+    ResetAction = action("ResetAction", QStringLiteral("&Reset"),
+                         QStringLiteral("Reset the fields."), QStyle::SP_CustomBase);
+    NewAction = action("NewAction", QStringLiteral("&New"), QStringLiteral("Add a new record."),
+                       QStyle::SP_FileIcon);
+    EditAction = action("EditAction", QStringLiteral("&Edit"),
+                        QStringLiteral("Edit the selected record."), QStyle::SP_FileDialogDetailedView);
+    DeleteAction = action("DeleteAction", QStringLiteral("&Delete"),
+                          QStringLiteral("Delete the selected record."), QStyle::SP_TrashIcon);
+    ExportAction = action("ExportAction", QStringLiteral("E&xport"),
+                          QStringLiteral("Export the contents of the list."),
+                          QStyle::SP_DialogSaveButton);
+    PrintAction = action("PrintAction", QStringLiteral("&Print"),
+                         QStringLiteral("Print the contents of the list."),
+                         QStyle::SP_FileDialogContentsView);
+
+    JvToolBar1 = new QToolBar(this);
+    JvToolBar1->setObjectName(QStringLiteral("JvToolBar1"));
+    JvToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    JvToolBar1->setFixedHeight(42);
+    JvToolBar1->setIconSize(QSize(20, 20));
+    JvToolBar1->addActions({NewAction, EditAction, DeleteAction});
+    JvToolBar1->addSeparator();
+    JvToolBar1->addActions({ExportAction, PrintAction});
+
+    SearchBox = new QGroupBox(QStringLiteral("SearchBox"), this);
+    SearchBox->setObjectName(QStringLiteral("SearchBox"));
+    SearchBox->setFixedHeight(92);
+    RecordCountLabel = new QLabel(SearchBox);
+    RecordCountLabel->setObjectName(QStringLiteral("RecordCountLabel"));
+    RecordCountLabel->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    FindButton = new QPushButton(FindAction->text(), SearchBox);
+    FindButton->setObjectName(QStringLiteral("FindButton"));
+    FindButton->setToolTip(FindAction->toolTip());
+    FindButton->setDefault(true);
+    FindButton->setAutoDefault(true);
+    ResetButton = new QPushButton(ResetAction->text(), SearchBox);
+    ResetButton->setObjectName(QStringLiteral("ResetButton"));
+    ResetButton->setToolTip(ResetAction->toolTip());
+    connect(FindButton, &QPushButton::clicked, FindAction, &QAction::trigger);
+    connect(ResetButton, &QPushButton::clicked, ResetAction, &QAction::trigger);
+
+    ListDataset = new TClientDataset(this);
+    ListDataset->setObjectName(QStringLiteral("ListDataset"));
+    GridModel = new TListGridModel(ListDataset, this);
+    ListGrid = new QTableView(this);
+    ListGrid->setObjectName(QStringLiteral("ListGrid"));
+    ListGrid->setModel(GridModel);
+    ListGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListGrid->setAlternatingRowColors(true);
+    QPalette gridPalette = ListGrid->palette();
+    gridPalette.setColor(QPalette::AlternateBase, QToolTip::palette().color(QPalette::ToolTipBase));
+    ListGrid->setPalette(gridPalette);
+    ListGrid->verticalHeader()->setDefaultSectionSize(19);
+    ListGrid->verticalHeader()->setFixedWidth(12);
+    ListGrid->horizontalHeader()->setFixedHeight(19);
+    ListGrid->horizontalHeader()->setMinimumSectionSize(4);
+    ListGrid->horizontalHeader()->setSectionsClickable(true);
+    ListGrid->horizontalHeader()->setSortIndicatorShown(false);
+    ListGrid->horizontalHeader()->setStyleSheet(
+        QStringLiteral("QHeaderView::section { color: navy; font-weight: bold; }"));
+    ListGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1->addActions({NewAction, EditAction, DeleteAction});
+    PopupMenu1->addSeparator();
+    PopupMenu1->addActions({ExportAction, PrintAction});
+    connect(ListGrid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { PopupMenu1->popup(ListGrid->viewport()->mapToGlobal(pos)); });
+
+    SMDBAccessNavigator1 = new TNavigatorBar(ListGrid, this);
+    SMDBAccessNavigator1->setObjectName(QStringLiteral("SMDBAccessNavigator1"));
+    JvStatusBar1 = new QStatusBar(this);
+    JvStatusBar1->setObjectName(QStringLiteral("JvStatusBar1"));
+    JvStatusBar1->setSizeGripEnabled(false);
+
+    Validators = new TValidators(this);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(JvToolBar1);
+    layout->addWidget(SearchBox);
+    layout->addSpacing(4);
+    layout->addWidget(ListGrid, 1);
+    layout->addWidget(SMDBAccessNavigator1);
+    layout->addWidget(JvStatusBar1);
+}
+
+TBaseListFrame::~TBaseListFrame()
+{
+    if (m_constructed)
+        StoreColumnWidths(true);
+}
+
+void TBaseListFrame::Construct()
+{
+    ConfigureList();
+    SetupFrame();
+    m_constructed = true;
+}
+
+void TBaseListFrame::runGuarded(const std::function<void()> &work)
+{
+    guarded(m_prompter, work);
+}
+
+void TBaseListFrame::SetupFrame()
+{
+    RecordCountLabel->clear();
+    connect(FindAction, &QAction::triggered, this, [this] { runGuarded([this] { FindActionExecute(); }); });
+    connect(ResetAction, &QAction::triggered, this, [this] { runGuarded([this] { ResetActionExecute(); }); });
+    connect(NewAction, &QAction::triggered, this, [this] { runGuarded([this] { NewActionExecute(); }); });
+    connect(EditAction, &QAction::triggered, this, [this] { runGuarded([this] { EditActionExecute(); }); });
+    connect(DeleteAction, &QAction::triggered, this, [this] { runGuarded([this] { DeleteActionExecute(); }); });
+    connect(ExportAction, &QAction::triggered, this, [this] { runGuarded([this] { ExportActionExecute(); }); });
+    connect(PrintAction, &QAction::triggered, this, [this] { runGuarded([this] { PrintActionExecute(); }); });
+    connect(ListGrid, &QAbstractItemView::doubleClicked, EditAction, &QAction::trigger);
+    connect(ListGrid->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { runGuarded([this, column] { ListGridTitleClick(column); }); });
+    connect(SMDBAccessNavigator1, &TNavigatorBar::newClicked, NewAction, &QAction::trigger);
+    connect(SMDBAccessNavigator1, &TNavigatorBar::deleteClicked, DeleteAction, &QAction::trigger);
+    connect(ListGrid->selectionModel(), &QItemSelectionModel::currentRowChanged,
+            SMDBAccessNavigator1, &TNavigatorBar::Refresh);
+
+    // A database error leaves the list empty; the frame still comes up.
+    runGuarded([this] {
+        CreateColumns();
+        RefreshList();
+    });
+    ArrangeSearchButtons();
+    runGuarded([this] { ResetActionExecute(); });
+    InitSearchDefaults();
+    StoreColumnWidths(false);
+}
+
+void TBaseListFrame::InitSearchDefaults()
+{
+    SearchRefused = false;
+}
+
+void TBaseListFrame::CreateColumns() {}
+
+void TBaseListFrame::AddColumn(const QString &field, const QString &title)
+{
+    GridModel->AddColumn(field, title);
+}
+
+void TBaseListFrame::RefreshList()
+{
+    ListGrid->setUpdatesEnabled(false);
+    SMDBAccessNavigator1->setUpdatesEnabled(false);
+    const auto resume = qScopeGuard([this] {
+        ListGrid->setUpdatesEnabled(true);
+        SMDBAccessNavigator1->setUpdatesEnabled(true);
+    });
+    RunListQuery();
+}
+
+void TBaseListFrame::RunListQuery()
+{
+    ListDataset->Close();
+    ListDataset->SetCommandText(ListSQL);
+    ListDataset->Open(*dmData);
+    if (ListDataset->RecordCount() > 0)
+        ListGrid->setCurrentIndex(GridModel->index(0, 0));
+    RecordCountLabel->setText(Messages::format(6, {ListDataset->RecordCount()}));
+    // An empty list shows no rows and no fields.
+    if (ListDataset->RecordCount() == 0)
+        ListDataset->Close();
+    SMDBAccessNavigator1->Refresh();
+    AfterListQuery();
+}
+
+void TBaseListFrame::reopenList()
+{
+    const int row = ListGrid->currentIndex().row();
+    ListDataset->Close();
+    ListDataset->Open(*dmData);
+    if (ListDataset->RecordCount() > 0)
+        ListGrid->setCurrentIndex(GridModel->index(qBound(0, row, ListDataset->RecordCount() - 1), 0));
+    else
+        ListDataset->Close();
+    SMDBAccessNavigator1->Refresh();
+}
+
+void TBaseListFrame::ShowStatus(const QString &text)
+{
+    JvStatusBar1->showMessage(text);
+}
+
+void TBaseListFrame::ArrangeSearchButtons()
+{
+    FindButton->move(SearchBox->width() - FindButton->width() - 8, 16);
+    ResetButton->move(FindButton->x(), FindButton->y() + FindButton->height() + 8);
+    RecordCountLabel->adjustSize();
+    RecordCountLabel->move(8, SearchBox->height() - RecordCountLabel->height() - 6);
+}
+
+void TBaseListFrame::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    ArrangeSearchButtons();
+}
+
+void TBaseListFrame::FindActionExecute()
+{
+    Validators->ClearErrors();
+    SearchRefused = !Validators->Validate();
+    if (SearchRefused)
+        return;
+    int count = 0;
+    for (QObject *child : SearchBox->children()) {
+        // Only plain text edits count here; other controls are the subclass's.
+        if (child->metaObject() == &QLineEdit::staticMetaObject
+            && !static_cast<QLineEdit *>(child)->text().isEmpty()) {
+            count = 1;
+            break;
+        }
+    }
+    if (count == 0)
+        count = GetOtherCriteriaCount();
+    if (count == 0) {
+        m_prompter.warning(Messages::text(17));
+        return;
+    }
+    RefreshList();
+}
+
+void TBaseListFrame::ResetActionExecute()
+{
+    Validators->ClearErrors();
+    ClearOtherCriteria();
+    for (QObject *child : SearchBox->children())
+        if (child->metaObject() == &QLineEdit::staticMetaObject)
+            static_cast<QLineEdit *>(child)->clear();
+    if (SearchRefused) {
+        SearchRefused = false;
+        return;
+    }
+    RefreshList();
+}
+
+void TBaseListFrame::NewActionExecute()
+{
+    if (!DetailFormClass)
+        return;
+    const std::unique_ptr<TBaseDetailForm> form = DetailFormClass();
+    form->AddRecord();
+    // Saved or not, the list is read again with the same statement.
+    if (!ListSQL.isEmpty())
+        reopenList();
+}
+
+void TBaseListFrame::EditActionExecute()
+{
+    if (!DetailFormClass || !ListDataset->Active())
+        return;
+    const std::unique_ptr<TBaseDetailForm> form = DetailFormClass();
+    SelectedKey = CurrentValue(form->GetKeyFieldName()).toString();
+    if (form->EditRecord(SelectedKey))
+        reopenList();
+}
+
+QVariant TBaseListFrame::CurrentValue(const QString &field) const
+{
+    const int row = ListGrid->currentIndex().row();
+    if (!ListDataset->Active() || row < 0)
+        return {};
+    return ListDataset->Value(row, field);
+}
+
+void TBaseListFrame::DeleteActionExecute()
+{
+    if (TimerActive) {
+        m_prompter.warning(Messages::text(8));
+        return;
+    }
+    // An empty list has no current row to delete.
+    if (!ListDataset->Active())
+        return;
+    if (!m_prompter.confirm(Messages::text(7)))
+        return;
+    if (ProgramOptions && ProgramOptions->ForceBackupBeforeDelete)
+        dmData->BackupOrRestore(QString());
+    SelectedKey = CurrentValue(GetKeyFieldName()).toString();
+    ListGrid->setUpdatesEnabled(false);
+    const auto resume = qScopeGuard([this] { ListGrid->setUpdatesEnabled(true); });
+    RemoveRecord(SelectedKey);
+    RefreshList();
+}
+
+void TBaseListFrame::RemoveRecord(const QString &)
+{
+    m_prompter.information(Messages::text(18));
+}
+
+void TBaseListFrame::ExportActionExecute()
+{
+}
+
+void TBaseListFrame::PrintActionExecute()
+{
+    PrepareReport();
+    if (ListReportName.isEmpty())
+        return;
+    ShowReport(ListReportName);
+    RefreshList();
+}
+
+void TBaseListFrame::ShowReport(const QString &) {}
+
+void TBaseListFrame::ListGridTitleClick(int column)
+{
+    if (column < 0 || column >= GridModel->Columns().size())
+        return;
+    if (column == m_sortColumn)
+        m_sortAscending = !m_sortAscending;
+    else {
+        m_sortColumn = column;
+        m_sortAscending = true;
+    }
+    QHeaderView *header = ListGrid->horizontalHeader();
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(column, m_sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    SortDirection = m_sortAscending ? QStringLiteral("ASC") : QStringLiteral("DESC");
+    SortField = GridModel->Columns()[column].field;
+    SortFieldChanged();
+    RefreshList();
+    ShowStatus(QStringLiteral("SORTED BY ") + GridModel->Columns()[column].title);
+}
+
+void TBaseListFrame::StoreColumnWidths(bool save)
+{
+    if (!ProgramOptions)
+        return;
+    const QString file = ProgramOptions->BaseDir() + QStringLiteral("columnwidths.ini");
+    if (!save && !QFile::exists(file))
+        return;
+    QSettings ini(file, QSettings::IniFormat);
+    const QString section = objectName();
+    if (save) {
+        ini.beginGroup(section);
+        for (int i = 0; i < GridModel->columnCount(); ++i)
+            ini.setValue(QString::number(i), ListGrid->columnWidth(i));
+        ini.endGroup();
+        return;
+    }
+    if (!ini.childGroups().contains(section))
+        return;
+    ini.beginGroup(section);
+    for (int i = 0; i < GridModel->columnCount(); ++i)
+        ListGrid->setColumnWidth(i, ini.value(QString::number(i), i == 0 ? 16 : 64).toInt());
+    ini.endGroup();
+}

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class Clock;
+class Prompter;
+class QAction;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QStatusBar;
+class QTableView;
+class QToolBar;
+class TBaseDetailForm;
+class TClientDataset;
+class TListGridModel;
+class TNavigatorBar;
+class TValidators;
+
+// The generic record list: tool bar, search box with Find and Reset, the
+// record count, sorting by a click on a column title, the navigator bar,
+// export, printing, and column widths kept in columnwidths.ini. A record
+// kind derives from it and supplies its table, key, columns, search
+// criteria, statement, delete rule and report.
+class TBaseListFrame : public QWidget
+{
+    Q_OBJECT
+public:
+    using DetailFormFactory = std::function<std::unique_ptr<TBaseDetailForm>()>;
+
+    TBaseListFrame(Prompter &prompter, Clock &clock, QWidget *parent = nullptr);
+    ~TBaseListFrame() override;
+
+    // Creates a list of the given kind, configured and filled.
+    template <typename Frame, typename... Args>
+    static Frame *Create(Prompter &prompter, Clock &clock, QWidget *parent, Args &&...args)
+    {
+        auto *frame = new Frame(prompter, clock, parent, std::forward<Args>(args)...);
+        frame->Construct();
+        return frame;
+    }
+    void Construct(); // ConfigureList, then SetupFrame
+
+    DetailFormFactory DetailFormClass;
+    bool SearchRefused = false;
+    QString SortField;
+    QString SelectedKey;
+    QString ListReportName;
+    QString SortDirection;
+    QString ListSQL;
+
+    virtual int GetOtherCriteriaCount() { return 0; }
+    virtual void InitSearchDefaults();
+    virtual void SortFieldChanged() {}
+    virtual void AfterListQuery() {}
+    virtual void ClearOtherCriteria() {}
+    virtual void ConfigureList() {}
+    virtual void CreateColumns();
+    virtual void RefreshList();
+    virtual void PrepareReport() {}
+    void SetupFrame();
+    virtual void RemoveRecord(const QString &key);
+    virtual QString GetKeyFieldName() const { return {}; }
+    virtual QString GetTableName() const { return {}; }
+
+    void ShowStatus(const QString &text);
+    void RunListQuery();
+    void FindActionExecute();
+    void ResetActionExecute();
+    void NewActionExecute();
+    void EditActionExecute();
+    void DeleteActionExecute();
+    void ExportActionExecute();
+    void PrintActionExecute();
+    void ArrangeSearchButtons();
+    void StoreColumnWidths(bool save);
+    void ListGridTitleClick(int column);
+
+    QAction *FindAction, *ResetAction, *NewAction, *EditAction, *DeleteAction, *ExportAction,
+        *PrintAction;
+    QToolBar *JvToolBar1;
+    QGroupBox *SearchBox;
+    QLabel *RecordCountLabel;
+    QPushButton *FindButton;
+    QPushButton *ResetButton;
+    QTableView *ListGrid;
+    TNavigatorBar *SMDBAccessNavigator1;
+    QStatusBar *JvStatusBar1;
+    QMenu *PopupMenu1;
+    TClientDataset *ListDataset;
+    TListGridModel *GridModel;
+    TValidators *Validators;
+
+protected:
+    // Adds a grid column showing a field under a title (for CreateColumns).
+    void AddColumn(const QString &field, const QString &title);
+    // The value of a field in the current row; empty when the list is empty.
+    QVariant CurrentValue(const QString &field) const;
+    // Shows the report a Print found; the report engine fills this in.
+    virtual void ShowReport(const QString &reportFile);
+
+    Prompter &prompter() const { return m_prompter; }
+    Clock &clock() const { return m_clock; }
+
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void runGuarded(const std::function<void()> &work);
+    void reopenList();
+
+    Prompter &m_prompter;
+    Clock &m_clock;
+    int m_sortColumn = -1;
+    bool m_sortAscending = true;
+    bool m_constructed = false;
+};

@@ -1,1 +1,0 @@
-// The record list and edit framework.

@@ -1,0 +1,81 @@
+#include "framework/validators.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+
+void TErrorProvider::SetError(QWidget *control, const QString &message)
+{
+    if (!control || !control->parentWidget())
+        return;
+    QLabel *icon = IconFor(control);
+    if (!icon) {
+        icon = new QLabel(control->parentWidget());
+        icon->setObjectName(control->objectName() + QStringLiteral("ErrorIcon"));
+        const int size = 16;
+        icon->setPixmap(QApplication::style()
+                            ->standardIcon(QStyle::SP_MessageBoxCritical)
+                            .pixmap(size, size));
+        icon->setFixedSize(size, size);
+        m_icons.append({control, icon});
+    }
+    icon->setToolTip(message);
+    const QRect g = control->geometry();
+    icon->move(g.right() + 4, g.top() + (g.height() - icon->height()) / 2);
+    icon->show();
+    icon->raise();
+}
+
+QLabel *TErrorProvider::IconFor(QWidget *control) const
+{
+    for (const auto &pair : m_icons)
+        if (pair.first == control)
+            return pair.second;
+    return nullptr;
+}
+
+void TErrorProvider::ClearErrors()
+{
+    for (const auto &pair : m_icons)
+        delete pair.second;
+    m_icons.clear();
+}
+
+TValidator RequiredFieldValidator(QWidget *control, const QString &message)
+{
+    return {control, message, [control] {
+                if (auto *edit = qobject_cast<QLineEdit *>(control))
+                    return !edit->text().isEmpty();
+                if (auto *combo = qobject_cast<QComboBox *>(control))
+                    return !combo->currentText().isEmpty();
+                if (auto *spin = qobject_cast<QAbstractSpinBox *>(control))
+                    return !spin->text().isEmpty();
+                return true;
+            }};
+}
+
+TValidators::TValidators(QObject *parent)
+    : QObject(parent), m_errorProvider(new TErrorProvider(this))
+{
+}
+
+bool TValidators::Validate()
+{
+    m_errors.clear();
+    for (const TValidator &v : m_validators) {
+        if (v.isValid())
+            continue;
+        m_errors << v.message;
+        m_errorProvider->SetError(v.control, v.message);
+    }
+    return m_errors.isEmpty();
+}
+
+void TValidators::ClearErrors()
+{
+    m_errorProvider->ClearErrors();
+    m_errors.clear();
+}

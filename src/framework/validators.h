@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+class QLabel;
+class QWidget;
+
+// Puts an error icon beside a control, with the message as its tool tip.
+class TErrorProvider : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TErrorProvider(QObject *parent = nullptr) : QObject(parent) {}
+    void SetError(QWidget *control, const QString &message);
+    void ClearErrors();
+    // The icon beside a control, or nullptr when it has none.
+    QLabel *IconFor(QWidget *control) const;
+
+private:
+    QList<QPair<QPointer<QWidget>, QPointer<QLabel>>> m_icons;
+};
+
+// A check on one control with the message shown when it fails.
+struct TValidator
+{
+    QWidget *control;
+    QString message;
+    std::function<bool()> isValid;
+};
+
+// A required field: the control's text must not be empty.
+TValidator RequiredFieldValidator(QWidget *control, const QString &message);
+
+// The validators of a dialog or search box, run in order.
+class TValidators : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TValidators(QObject *parent = nullptr);
+
+    void Add(const TValidator &validator) { m_validators.append(validator); }
+    bool IsEmpty() const { return m_validators.isEmpty(); }
+    // Runs every validator, marks the failed controls; true when all passed.
+    bool Validate();
+    QStringList ErrorMessages() const { return m_errors; } // of the last run, in order
+    void ClearErrors();
+    TErrorProvider *ErrorProvider() const { return m_errorProvider; }
+
+private:
+    QList<TValidator> m_validators;
+    QStringList m_errors;
+    TErrorProvider *m_errorProvider;
+};

@@ -1,0 +1,53 @@
+#include "screens/listcategories.h"
+
+#include "common/globals.h"
+#include "common/messages.h"
+#include "common/prompter.h"
+#include "data/data.h"
+#include "data/sqlfilterclass.h"
+#include "screens/category.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QToolBar>
+
+TListCategoriesFrame::TListCategoriesFrame(Prompter &prompter, Clock &clock, QWidget *parent)
+    : TBaseListFrame(prompter, clock, parent)
+{
+    setObjectName(QStringLiteral("ListCategoriesFrame"));
+    SearchBox->hide();
+    // The tool bar's Print goes; the context menu keeps its entry.
+    JvToolBar1->widgetForAction(PrintAction)->setVisible(false);
+}
+
+void TListCategoriesFrame::ConfigureList()
+{
+    DetailFormClass = [this] {
+        return TBaseDetailForm::Create<TCategoryDetailForm>(prompter(), clock(), this);
+    };
+    SortField = QStringLiteral("CA_NAME");
+}
+
+void TListCategoriesFrame::CreateColumns()
+{
+    AddColumn(QStringLiteral("CA_NAME"), QStringLiteral("Category"));
+}
+
+void TListCategoriesFrame::RefreshList()
+{
+    TSQLFilter filter(GetTableName());
+    filter.AddOrderBy(SortField, SortDirection);
+    ListSQL = filter.GetSelectSQL();
+    TBaseListFrame::RefreshList();
+}
+
+void TListCategoriesFrame::RemoveRecord(const QString &key)
+{
+    if (dmData->IsCategoryUsed(key)
+        && prompter().message(Prompter::applicationTitle(), Messages::text(24),
+                              Prompter::Icon::Warning, Prompter::Buttons::YesNo)
+               != Prompter::Answer::Yes)
+        return;
+    dmData->DeleteWhere(GetTableName(), GetKeyFieldName(), key);
+    TBaseListFrame::RemoveRecord(key);
+}

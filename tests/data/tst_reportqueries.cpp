@@ -1,0 +1,204 @@
+#include "common/fakeprompter.h"
+#include "common/programfolder.h"
+#include "data/clientdataset.h"
+#include "data/data.h"
+#include "data/sqlquery.h"
+#include "settings/optionsclass.h"
+
+#include <QtTest>
+
+// A small database: two clients with projects and a sub-project, two
+// categories, and records of which three lack their category, project or
+// client and so never appear in a report.
+class TestReportQueries : public QObject
+{
+    Q_OBJECT
+
+    ProgramFolder *m_folder = nullptr;
+    TProgramOptions *m_options = nullptr;
+    FakePrompter m_prompter;
+    TdmData *m_data = nullptr;
+
+    void exec(const QString &sql)
+    {
+        TSQLQuery query(*m_data);
+        query.SetSQL(sql);
+        query.ExecSQL();
+    }
+
+    void client(const QString &key, const QString &name)
+    {
+        exec(QString("INSERT INTO CLIENT (CL_PK, CL_NAME) VALUES ('%1', '%2')")
+                 .arg(key, QString(name).replace("'", "''")));
+    }
+
+    void project(const QString &key, const QString &client, const QString &parent, const QString &name)
+    {
+        exec(QString("INSERT INTO PROJECT (PR_PK, PR_CL, PR_PR, PR_NAME) VALUES ('%1', '%2', '%3', '%4')")
+                 .arg(key, client, parent, name));
+    }
+
+    void record(const QString &key, const QString &client, const QString &project,
+                const QString &category, const QString &date, const QString &time, int billable)
+    {
+        exec(QString("INSERT INTO TIMESHEET (TS_PK, TS_CL, TS_PR, TS_CA, TS_STARTDATE, TS_STARTTIME, "
+                     "TS_BILLABLE, TS_AMOUNT) VALUES ('%1', '%2', '%3', '%4', '%5', '%6', %7, 10)")
+                 .arg(key, client, project, category, date, time)
+                 .arg(billable));
+    }
+
+    QStringList column(const QString &field)
+    {
+        QStringList values;
+        TClientDataset *master = m_data->MasterDataset();
+        for (int row = 0; row < master->RecordCount(); ++row)
+            values << master->Value(row, field).toString();
+        return values;
+    }
+
+    QString single(const QString &sql)
+    {
+        TSQLQuery query(*m_data);
+        query.SetSQL(sql);
+        query.Open();
+        return query.Next() ? query.query().value(0).toString() : QString();
+    }
+
+private slots:
+    void init()
+    {
+        m_folder = new ProgramFolder;
+        m_folder->enter();
+        m_options = new TProgramOptions(m_folder->path());
+        m_data = new TdmData(m_prompter, *m_options);
+        m_data->DataModuleCreate();
+        client("{C1}", "Acme");
+        client("{C2}", "O'Brien & Co");
+        project("{P1}", "{C1}", "", "Alpha");
+        project("{P1A}", "{C1}", "{P1}", "Alpha Sub");
+        project("{P2}", "{C2}", "", "Beta");
+        project("{P3}", "{C1}", "", "Gamma");
+        exec("INSERT INTO CATEGORIES (CA_PK, CA_NAME) VALUES ('{K1}', 'Design')");
+        exec("INSERT INTO CATEGORIES (CA_PK, CA_NAME) VALUES ('{K2}', 'Build')");
+        exec("INSERT INTO CATEGORIES (CA_PK, CA_NAME) VALUES ('{K3}', 'Unused')");
+        record("{T1}", "{C1}", "{P1}", "{K2}", "2005-03-02", "09:00", 1);
+        record("{T2}", "{C1}", "{P1}", "{K1}", "2005-03-01", "10:00", 0);
+        record("{T3}", "{C2}", "{P2}", "{K1}", "2005-03-31", "23:30", 1);
+        record("{T4}", "{C1}", "{P1A}", "{K1}", "2005-04-01", "08:00", 1);
+        record("{T5}", "{C1}", "{P1}", "{GONE}", "2005-03-05", "08:00", 1);
+        record("{T6}", "{C1}", "{GONE}", "{K1}", "2005-03-05", "08:00", 1);
+        record("{T7}", "{GONE}", "{P2}", "{K1}", "2005-03-05", "08:00", 1);
+    }
+
+    void cleanup()
+    {
+        delete m_data;
+        delete m_options;
+        delete m_folder;
+    }
+
+    void timesheetReportRowsAndOrder_data()
+    {
+        QTest::addColumn<QString>("client");
+        QTest::addColumn<QString>("project");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<bool>("byCategory");
+        QTest::addColumn<bool>("billableOnly");
+        QTest::addColumn<QStringList>("keys");
+
+        const QDate none;
+        QTest::newRow("everything, by client first")
+            << "" << "" << none << none << false << false << QStringList{"{T2}", "{T1}", "{T4}", "{T3}"};
+        QTest::newRow("one client, by project first")
+            << "Acme" << "" << none << none << false << false << QStringList{"{T2}", "{T1}", "{T4}"};
+        QTest::newRow("grouped by category")
+            << "" << "" << none << none << true << false << QStringList{"{T1}", "{T2}", "{T4}", "{T3}"};
+        QTest::newRow("March, billable only")
+            << "" << "" << QDate(2005, 3, 1) << QDate(2005, 3, 31) << false << true
+            << QStringList{"{T1}", "{T3}"};
+        QTest::newRow("one day covers it to the last second")
+            << "" << "" << QDate(2005, 3, 31) << none << false << false << QStringList{"{T3}"};
+        QTest::newRow("project pattern")
+            << "" << "Al%" << none << none << false << false << QStringList{"{T2}", "{T1}", "{T4}"};
+        QTest::newRow("exact name with a quote")
+            << "O'Brien & Co" << "" << none << none << false << false << QStringList{"{T3}"};
+        QTest::newRow("exact match is not a pattern")
+            << "Acm" << "" << none << none << false << false << QStringList{};
+    }
+
+    void timesheetReportRowsAndOrder()
+    {
+        QFETCH(QString, client);
+        QFETCH(QString, project);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(bool, byCategory);
+        QFETCH(bool, billableOnly);
+        QFETCH(QStringList, keys);
+
+        m_data->GroupDuration = m_data->GroupPause = m_data->GrandDuration = 1;
+        m_data->GrandPause = m_data->GrandAmount = 1;
+        auto days = [](const QDate &d) { return d.isValid() ? double(QDate(1899, 12, 30).daysTo(d)) : 0.0; };
+        m_data->PrepareTimesheetReport(client, project, days(from), days(to), byCategory, billableOnly);
+        QCOMPARE(column("TS_PK"), keys);
+        for (double total : {m_data->GroupDuration, m_data->GroupPause, m_data->GrandDuration,
+                             m_data->GrandPause, m_data->GrandAmount})
+            QCOMPARE(total, 0.0);
+        if (!keys.isEmpty()) {
+            // Every joined table's columns are there for the layouts.
+            QVERIFY(m_data->MasterDataset()->FieldIndex("CA_NAME") >= 0);
+            QVERIFY(m_data->MasterDataset()->FieldIndex("PR_NAME") >= 0);
+            QVERIFY(m_data->MasterDataset()->FieldIndex("CL_NAME") >= 0);
+        }
+    }
+
+    void clientAndProjectReports()
+    {
+        m_data->PrepareClientReport("");
+        QCOMPARE(column("CL_NAME"), (QStringList{"Acme", "O'Brien & Co", "TEMP CLIENT"}));
+        m_data->PrepareClientReport("O%");
+        QCOMPARE(column("CL_NAME"), QStringList{"O'Brien & Co"});
+
+        m_data->PrepareProjectReport("", "");
+        QCOMPARE(column("PR_NAME"),
+                 (QStringList{"Alpha", "Alpha Sub", "Gamma", "Beta", "TEMP PROJECT"}));
+        QCOMPARE(column("CL_NAME").first(), QString("Acme"));
+        m_data->PrepareProjectReport("Acme", "%mm%");
+        QCOMPARE(column("PR_NAME"), (QStringList{"Gamma"}));
+    }
+
+    void movingAProjectTouchesOnlyItsSubProjectsAndItsOwnRecords()
+    {
+        m_data->MoveSubProjects("{P1}", "{C2}");
+        m_data->MoveProjectTimesheets("{P1}", "{C2}");
+        QCOMPARE(single("SELECT PR_CL FROM PROJECT WHERE PR_PK = '{P1A}'"), QString("{C2}"));
+        QCOMPARE(single("SELECT PR_CL FROM PROJECT WHERE PR_PK = '{P1}'"), QString("{C1}"));
+        QCOMPARE(single("SELECT COUNT(*) FROM PROJECT WHERE PR_CL = '{C1}'"), QString("2"));
+        QCOMPARE(single("SELECT LIST(TS_PK) FROM (SELECT TS_PK FROM TIMESHEET WHERE TS_CL = '{C2}' ORDER BY TS_PK)"),
+                 QString("{T1},{T2},{T3},{T5}"));
+        QCOMPARE(single("SELECT TS_CL FROM TIMESHEET WHERE TS_PK = '{T4}'"), QString("{C1}"));
+
+        // Nothing hangs on a project without sub-projects or records.
+        m_data->MoveSubProjects("{P3}", "{C2}");
+        m_data->MoveProjectTimesheets("{P3}", "{C2}");
+        QCOMPARE(single("SELECT PR_CL FROM PROJECT WHERE PR_PK = '{P3}'"), QString("{C1}"));
+    }
+
+    void categoryUseAndDeletion()
+    {
+        QVERIFY(m_data->IsCategoryUsed("{K1}"));
+        QVERIFY(!m_data->IsCategoryUsed("{K3}"));
+        QVERIFY(!m_data->IsCategoryUsed("{K1}' OR '1' = '1"));
+
+        m_data->DeleteWhere("CLIENT", "CL_NAME", "O'Brien & Co");
+        QCOMPARE(single("SELECT COUNT(*) FROM CLIENT"), QString("2"));
+        m_data->DeleteWhere("CLIENT", "CL_NAME", "Nobody");
+        m_data->DeleteWhere("TIMESHEET", "TS_PR", "{P1}");
+        QCOMPARE(single("SELECT COUNT(*) FROM TIMESHEET"), QString("4"));
+        QVERIFY(m_prompter.messages.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestReportQueries)
+#include "tst_reportqueries.moc"
