@@ -4,6 +4,7 @@
 #include "common/clock.h"
 #include "common/messages.h"
 #include "common/prompter.h"
+#include "data/backuprestore.h"
 #include "data/clientdataset.h"
 #include "data/sqlfilterclass.h"
 #include "data/sqlquery.h"
@@ -222,6 +223,9 @@ void TdmData::DeleteWhere(const QString &table, const QString &column, const QSt
     execute(filter.GetDeleteSQL());
 }
 
-void TdmData::BackupOrRestore(const QString &)
+void TdmData::BackupOrRestore(const QString &command)
 {
+    const SystemClock clock;
+    TBackupRestore(m_prompter, clock, m_options, [this] { CloseConnection(); })
+        .BackupOrRestore(command);
 }
