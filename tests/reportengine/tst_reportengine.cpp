@@ -115,6 +115,8 @@ void TestReportEngine::longReportRepeatsPageBandsAndCountsPages()
     TReport report;
     report.SetLayout(layoutOf(band(QStringLiteral("title"), QStringLiteral("Title"))
                               + band(QStringLiteral("pageheader"), QStringLiteral("Header"))
+                              + QStringLiteral(R"(<group condition="all"><header height="6" repeat="true">)"
+                                               R"(<text width="50" height="5">Group</text></header></group>)")
                               + band(QStringLiteral("data"), QStringLiteral("[N]"), 10)
                               + band(QStringLiteral("pagefooter"),
                                      QStringLiteral("[FOOTER] Page [PAGE] of [PAGES]"))));
@@ -138,6 +140,7 @@ void TestReportEngine::longReportRepeatsPageBandsAndCountsPages()
         if (page == 0)
             QCOMPARE(texts.takeFirst(), QStringLiteral("Title"));
         QCOMPARE(texts.takeFirst(), QStringLiteral("Header"));
+        QCOMPARE(texts.takeFirst(), QStringLiteral("Group"));
         QVERIFY(!texts.isEmpty());
         for (const TReportPage::Run &run : document.Page(page).Runs())
             QVERIFY(run.y + run.height <= document.PaperSize().height() - 10 + 0.01);

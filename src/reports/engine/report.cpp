@@ -248,8 +248,10 @@ private:
     // row of the groups that end.
     void closeGroups(size_t level)
     {
-        for (size_t i = m_footers.size(); i > level; --i)
+        for (size_t i = m_footers.size(); i > level; --i) {
             placeBand(m_footers[i - 1]);
+            m_openGroups = i - 1;
+        }
     }
 
     // Headers from the given level in; each keeps the headers inside it and
@@ -260,8 +262,10 @@ private:
             double keepWith = m_data.height();
             for (size_t inner = i + 1; inner < m_headers.size(); ++inner)
                 keepWith += m_headers[inner].height();
+            m_openGroups = i;
             placeBand(m_headers[i], keepWith);
         }
+        m_openGroups = m_headers.size();
     }
 
     QString formatValue(const QVariant &value) const
@@ -418,6 +422,10 @@ private:
         if (first)
             placeFixed(m_title);
         placeFixed(m_pageHeader);
+        for (size_t level = 0; level < m_openGroups; ++level) {
+            if (m_layout.groups[level].repeatHeader)
+                placeFixed(m_headers[level]);
+        }
         m_bodyTop = m_y;
     }
 
@@ -457,6 +465,7 @@ private:
     double m_bodyBottom = 0;
     double m_footerTop = 0;
     int m_lastPlacedRow = -1;
+    size_t m_openGroups = 0; // groups whose header printed and whose footer did not yet
     std::vector<std::pair<int, size_t>> m_pageCountRuns; // runs that print [PAGES]
 };
 

@@ -204,7 +204,8 @@ private:
         while (m_xml.readNextStartElement()) {
             const QStringView element = m_xml.name();
             if (element == u"header" && !m_layout.groups[level].header.present) {
-                readBand(m_layout.groups[level].header);
+                m_layout.groups[level].repeatHeader = flag(u"repeat", false);
+                readBand(m_layout.groups[level].header, {u"height", u"repeat"});
             } else if (element == u"footer" && !m_layout.groups[level].footer.present) {
                 readBand(m_layout.groups[level].footer);
             } else if (element == u"group" && !nested) {
@@ -218,9 +219,9 @@ private:
         }
     }
 
-    void readBand(TReportBand &band)
+    void readBand(TReportBand &band, std::initializer_list<QStringView> attributes = {u"height"})
     {
-        checkAttributes({u"height"});
+        checkAttributes(attributes);
         band.present = true;
         band.height = requiredNumber(u"height");
         while (m_xml.readNextStartElement()) {

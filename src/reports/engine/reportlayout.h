@@ -65,6 +65,7 @@ struct TReportGroup
     QString condition;
     TReportBand header;
     TReportBand footer;
+    bool repeatHeader = false; // the header prints again on each page the group goes on to
 };
 
 // A report layout as read from a layout file (the format is described in
