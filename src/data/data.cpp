@@ -8,7 +8,14 @@
 #include "data/clientdataset.h"
 #include "data/sqlfilterclass.h"
 #include "data/sqlquery.h"
+#include "reports/commonhelpers.h"
 #include "settings/optionsclass.h"
+
+#include "common/datetimevalue.h"
+#include "common/globals.h"
+#include "common/localeformats.h"
+
+#include <QLocale>
 
 #include <QDir>
 #include <QFile>
@@ -228,4 +235,93 @@ void TdmData::BackupOrRestore(const QString &command)
     const SystemClock clock;
     TBackupRestore(m_prompter, clock, m_options, [this] { CloseConnection(); })
         .BackupOrRestore(command);
+}
+
+namespace {
+
+double dayValue(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QTime: return DateTimeValue::fromTime(v.toTime());
+    case QMetaType::QDate: return DateTimeValue::fromDate(v.toDate());
+    case QMetaType::QDateTime: return DateTimeValue::fromDateTime(v.toDateTime());
+    default: return v.toDouble();
+    }
+}
+
+// A number as the column's own text: the shortest form, the locale's decimal sign.
+QString columnText(const QVariant &v)
+{
+    if (v.isNull())
+        return {};
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(v.toDouble(), 'g', 15);
+}
+
+QString fixedTwo(double v)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return v > 0 ? locale.toString(v, 'f', 2) : locale.toString(0.0, 'f', 2);
+}
+
+QString projectDate(const QVariant &v)
+{
+    const QDate date = v.toDate();
+    if (v.isNull() || !date.isValid() || date == DateTimeValue::origin())
+        return {};
+    return date.toString(LocaleFormats::shortDateFormat());
+}
+
+QString timeText(double days)
+{
+    return DateTimeValue::toTime(days).toString(LongDurationFormat);
+}
+
+} // namespace
+
+void TdmData::ReporterGetValue(const QString &name, QString &value,
+                               const std::function<QVariant(const QString &)> &field)
+{
+    const QString upper = name.toUpper();
+    const bool blankZero = m_options.BlankWhenZero;
+    if (upper == QLatin1String("DURATION")) {
+        const double duration = dayValue(field(QStringLiteral("TS_DURATION")));
+        value = timeText(duration);
+        GroupDuration += DropMilliseconds(duration);
+        GrandAmount += field(QStringLiteral("TS_AMOUNT")).toDouble();
+    } else if (upper == QLatin1String("TOTALDURATION")) {
+        value = DurationText(GroupDuration);
+        GrandDuration += GroupDuration;
+        GroupDuration = 0;
+    } else if (upper == QLatin1String("GTOTALDURATION")) {
+        value = DurationText(GrandDuration);
+    } else if (upper == QLatin1String("PAUSE")) {
+        const double pause = dayValue(field(QStringLiteral("TS_PAUSE")));
+        value = timeText(pause);
+        GroupPause += pause;
+    } else if (upper == QLatin1String("TOTALPAUSE")) {
+        value = DurationText(GroupPause);
+        GrandPause += GroupPause;
+        GroupPause = 0;
+    } else if (upper == QLatin1String("GTOTALPAUSE")) {
+        value = DurationText(GrandPause);
+    } else if (upper == QLatin1String("GTOTALAMOUNT")) {
+        value = fixedTwo(GrandAmount);
+    } else if (name == QLatin1String("RATE")) {
+        const QVariant rate = field(QStringLiteral("TS_RATE"));
+        value = blankZero && rate.toDouble() == 0 ? QString() : columnText(rate);
+    } else if (name == QLatin1String("TOTALAMOUNT")) {
+        const QVariant amount = field(QStringLiteral("TS_AMOUNT"));
+        value = blankZero && amount.toDouble() == 0 ? QString() : columnText(amount);
+    } else if (name == QLatin1String("ProjectStartDate")) {
+        value = projectDate(field(QStringLiteral("PR_STARTDATE")));
+    } else if (name == QLatin1String("ProjectEndDate")) {
+        value = projectDate(field(QStringLiteral("PR_ENDDATE")));
+    } else if (name == QLatin1String("PercentComplete")) {
+        value = fixedTwo(field(QStringLiteral("PR_PCTCOMPLETE")).toDouble());
+    } else if (name == QLatin1String("PAGEFOOTER")) {
+        value = ReportPageFooter;
+    }
 }

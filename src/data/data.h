@@ -4,6 +4,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantMap>
+#include <functional>
 
 class Prompter;
 class TProgramOptions;
@@ -12,6 +13,10 @@ class TClientDataset;
 // The key of the client that holds timer records not yet assigned to a project.
 inline const QString TempClientKey = QStringLiteral("{3E709036-D176-4557-BCA3-985BB55CE435}");
 inline const QString TempProjectKey = QStringLiteral("{46C286EB-92C7-40B3-9012-C05AE5E5A2B0}");
+
+// The one-line product footer of the printed reports.
+inline const QString ReportPageFooter =
+    QStringLiteral("Zorvant Time Tracker 5 - time tracking and billing");
 
 // The shared data module: the one database connection, the shared datasets
 // and the operations several screens call.
@@ -59,6 +64,13 @@ public:
     bool IsCategoryUsed(const QString &categoryKey);
     // Deletes every row of the table whose column equals the value.
     void DeleteWhere(const QString &table, const QString &column, const QString &value);
+
+    // The value of a report variable, as text, for the row the report stands
+    // on (field reads a column of that row). Durations and pauses add to the
+    // running totals, so the order and number of requests count. A name it
+    // does not know leaves value as it was.
+    void ReporterGetValue(const QString &name, QString &value,
+                          const std::function<QVariant(const QString &)> &field);
 
     // Running totals of the report values, in days (the amount in money).
     double GroupDuration = 0;

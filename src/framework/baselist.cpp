@@ -9,6 +9,7 @@
 #include "framework/basedetail.h"
 #include "framework/listgridmodel.h"
 #include "framework/navigatorbar.h"
+#include "framework/reportrunner.h"
 #include "framework/validators.h"
 #include "settings/optionsclass.h"
 
@@ -351,13 +352,21 @@ void TBaseListFrame::ExportActionExecute()
 void TBaseListFrame::PrintActionExecute()
 {
     PrepareReport();
-    if (ListReportName.isEmpty())
-        return;
-    ShowReport(ListReportName);
-    RefreshList();
+    const auto handler = [this](const QString &name, QString &value,
+                                const std::function<QVariant(const QString &)> &field) {
+        ReporterGetValue(name, value, field);
+    };
+    // The report walked through the rows of the list.
+    if (RunReport(m_prompter, m_clock, ListReportName, *ListDataset, handler, this))
+        RefreshList();
 }
 
-void TBaseListFrame::ShowReport(const QString &) {}
+void TBaseListFrame::ReporterGetValue(const QString &name, QString &value,
+                                      const std::function<QVariant(const QString &)> &)
+{
+    if (name == QLatin1String("PAGEFOOTER"))
+        value = ReportPageFooter;
+}
 
 void TBaseListFrame::ListGridTitleClick(int column)
 {

@@ -100,8 +100,9 @@ protected:
     void AddColumn(const QString &field, const QString &title);
     // The value of a field in the current row; empty when the list is empty.
     QVariant CurrentValue(const QString &field) const;
-    // Shows the report a Print found; the report engine fills this in.
-    virtual void ShowReport(const QString &reportFile);
+    // The list report's own values; the base knows only "PAGEFOOTER".
+    virtual void ReporterGetValue(const QString &name, QString &value,
+                                  const std::function<QVariant(const QString &)> &field);
 
     Prompter &prompter() const { return m_prompter; }
     Clock &clock() const { return m_clock; }

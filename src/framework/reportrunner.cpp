@@ -1,0 +1,21 @@
+#include "framework/reportrunner.h"
+
+#include "reports/commonhelpers.h"
+#include "reports/engine/report.h"
+
+bool RunReport(Prompter &prompter, const Clock &clock, QString &reportName,
+               const QAbstractItemModel &rows, const ReportValueHandler &handler, QWidget *parent)
+{
+    if (!FindReportFile(prompter, reportName))
+        return false;
+    TReport report;
+    report.LoadFromFile(reportName);
+    report.SetClock(clock);
+    const TModelDataSource source(rows);
+    report.SetDataSource(&source);
+    const auto field = [&report](const QString &name) { return report.FieldValue(name); };
+    report.SetValueHandler(
+        [&handler, &field](const QString &name, QString &value) { handler(name, value, field); });
+    report.ShowReport(prompter, parent);
+    return true;
+}
