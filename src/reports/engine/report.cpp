@@ -116,7 +116,8 @@ struct CompiledBand
 class TextMeasure
 {
 public:
-    explicit TextMeasure(const TReportDocument &document) : m_document(document), m_device(1, 1, QImage::Format_Mono)
+    explicit TextMeasure(const TReportDocument &document)
+        : m_document(document), m_device(1, 1, QImage::Format_Mono)
     {
         m_device.setDotsPerMeterX(qRound(Dpi / 0.0254));
         m_device.setDotsPerMeterY(qRound(Dpi / 0.0254));
@@ -180,7 +181,6 @@ public:
         }
         const QSizeF paper = m_layout.PaperSize();
         m_bodyBottom = paper.height() - m_layout.margins.bottom() - m_pageFooter.height();
-        m_footerTop = m_bodyBottom;
     }
 
     void run()
@@ -353,7 +353,8 @@ private:
             QString value = evaluate(text);
             double height = text.object->rect.height();
             if (text.object->style.wrap && !value.isEmpty()) {
-                height = std::max(height, m_measure.wrappedHeight(text.style, text.object->rect.width(), value));
+                const double needed = m_measure.wrappedHeight(text.style, text.object->rect.width(), value);
+                height = std::max(height, needed);
                 growth = std::max(growth, height - text.object->rect.height());
             }
             evaluated.values.push_back(std::move(value));
@@ -433,7 +434,7 @@ private:
     void finishPage()
     {
         const int row = std::exchange(m_report.m_currentRow, m_lastPlacedRow);
-        m_y = m_footerTop;
+        m_y = m_bodyBottom;
         placeFixed(m_pageFooter);
         m_report.m_currentRow = row;
         m_document.Page(m_document.PageCount() - 1).Squeeze();
@@ -462,8 +463,7 @@ private:
 
     double m_y = 0;
     double m_bodyTop = 0;
-    double m_bodyBottom = 0;
-    double m_footerTop = 0;
+    double m_bodyBottom = 0; // where the page footer starts
     int m_lastPlacedRow = -1;
     size_t m_openGroups = 0; // groups whose header printed and whose footer did not yet
     std::vector<std::pair<int, size_t>> m_pageCountRuns; // runs that print [PAGES]
@@ -514,13 +514,13 @@ void TReport::PrepareReport()
     document->title = m_layout.name;
     document->pageSize = m_layout.pageSize;
     document->orientation = m_layout.orientation;
-    try {
-        TReportBuilder(*this, *document).run();
-    } catch (...) {
-        m_currentRow = -1;
-        throw;
-    }
-    m_currentRow = -1;
+    // No row is current outside the preparation, also when the handler throws.
+    struct RowReset
+    {
+        int &row;
+        ~RowReset() { row = -1; }
+    } reset{m_currentRow};
+    TReportBuilder(*this, *document).run();
     m_document = std::move(document);
 }
 

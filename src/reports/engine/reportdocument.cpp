@@ -74,8 +74,9 @@ bool TReportDocument::Find(const QString &text, int &page, int &run) const
     if (text.isEmpty() || m_pages.empty())
         return false;
     const int pages = PageCount();
-    int start = page < 0 || page >= pages ? 0 : page;
-    int next = page < 0 || page >= pages ? 0 : run + 1;
+    const bool fromStart = page < 0 || page >= pages;
+    const int start = fromStart ? 0 : page;
+    const int next = fromStart ? 0 : run + 1;
     for (int step = 0; step <= pages; ++step) {
         const int current = (start + step) % pages;
         const std::vector<TReportPage::Run> &runs = m_pages[size_t(current)].Runs();

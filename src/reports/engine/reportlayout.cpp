@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <initializer_list>
 
 size_t qHash(const TReportStyle &style, size_t seed)
@@ -63,7 +64,8 @@ private:
     QString text(QStringView name, const QString &fallback = {}) const
     {
         const QXmlStreamAttributes attributes = m_xml.attributes();
-        return attributes.hasAttribute(name.toString()) ? attributes.value(name.toString()).toString() : fallback;
+        const QString key = name.toString();
+        return attributes.hasAttribute(key) ? attributes.value(key).toString() : fallback;
     }
 
     double number(QStringView name, double fallback) const

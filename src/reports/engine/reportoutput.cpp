@@ -106,7 +106,8 @@ void TPageRenderer::Draw(QPainter &painter, int pageIndex, const QRectF &target)
         }
         const QStringView text = page.Text(run);
         const double inset = ReportTextInset * scale;
-        painter.drawText(rect.adjusted(inset, 0, -inset, 0), style.alignment | Qt::TextDontClip | (style.wrap ? Qt::TextWordWrap : 0),
+        const int flags = style.alignment | Qt::TextDontClip | (style.wrap ? Qt::TextWordWrap : 0);
+        painter.drawText(rect.adjusted(inset, 0, -inset, 0), flags,
                          QString::fromRawData(text.data(), text.size()));
     }
     painter.restore();
