@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QList>
+#include <QLocale>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+class Clock;
+class QAbstractItemModel;
+class QFileDevice;
+
+namespace ExportDocument {
+struct Parts;
+class Writer;
+} // namespace ExportDocument
+
+// Writes every column of a list, titled by the model's horizontal header, as
+// a document: a header line, the column titles, one line per row, a footer
+// line and the date of the export after "Created:". Numbers are aligned to
+// the right, everything else to the left.
+class TDatasetExporter
+{
+public:
+    enum class Format { Html, Word, Text, Rtf, Clipboard, Csv };
+
+    struct FormatInfo
+    {
+        Format format;
+        QString name;        // as the export dialog lists it
+        QString description; // the file type in the save dialog
+        QString extension;   // without the dot; empty for the clipboard
+        QString filter() const; // "Text Files (*.txt)"
+    };
+    // Every format, in the order the export dialog offers them.
+    static const QList<FormatInfo> &Formats();
+    static const FormatInfo &Info(Format format);
+
+    // Told the number of rows written so far and the total every few rows and
+    // at the end; returning false cancels the export.
+    using Progress = std::function<bool(int done, int total)>;
+
+    explicit TDatasetExporter(const QAbstractItemModel &model);
+
+    // A "%d" in either line stands for the number of rows. By default the
+    // header is the program's title and the footer the record count.
+    void SetHeader(const QString &text) { m_header = text; }
+    void SetFooter(const QString &text) { m_footer = text; }
+
+    // QLocale patterns; by default the locale's short date, long date and
+    // short time formats.
+    void SetDateFormat(const QString &format) { m_dateFormat = format; }
+    void SetDateTimeFormat(const QString &format) { m_dateTimeFormat = format; }
+    void SetTimeFormat(const QString &format) { m_timeFormat = format; }
+
+    // Where the export date comes from; the system clock when not set.
+    void SetClock(const Clock *clock) { m_clock = clock; }
+
+    // Writes the document to the file, replacing it. Returns false when the
+    // progress cancelled (the file is then left untouched). A file that
+    // cannot be written throws AppError. The clipboard format writes the
+    // clipboard's text.
+    bool ExportToFile(Format format, const QString &path, const Progress &progress = {}) const;
+
+    // Puts the list on the clipboard as tab-separated text.
+    bool CopyToClipboard(const Progress &progress = {}) const;
+
+    // A value as every format shows it: Booleans as "True"/"False", dates,
+    // date-times and times in the formats above, numbers without grouping.
+    QString ValueText(const QVariant &value) const;
+
+private:
+    ExportDocument::Parts DocumentParts() const;
+    // Feeds every row to the writer, handing its output to the file (when
+    // given) as it goes.
+    bool Fill(ExportDocument::Writer &writer, QFileDevice *file, const Progress &progress) const;
+
+    const QAbstractItemModel &m_model;
+    const Clock *m_clock = nullptr;
+    QLocale m_locale;
+    QString m_header;
+    QString m_footer;
+    QString m_dateFormat;
+    QString m_dateTimeFormat;
+    QString m_timeFormat;
+};

@@ -1,0 +1,153 @@
+#include "framework/exportdialog.h"
+
+#include "common/apperror.h"
+#include "common/prompter.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QUrl>
+#include <QVBoxLayout>
+
+using Format = TDatasetExporter::Format;
+
+namespace {
+
+// Short exports finish before the progress window would appear.
+constexpr int ProgressDelayMs = 500;
+
+QWidget *named(QWidget *widget, const char *name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+// Runs an export with the progress window, which also lets the user cancel.
+bool withProgress(QWidget *parent,
+                  const std::function<bool(const TDatasetExporter::Progress &)> &work)
+{
+    QProgressDialog window(QStringLiteral("Processing..."), QStringLiteral("&Cancel"), 0, 0,
+                           parent);
+    window.setWindowTitle(Prompter::applicationTitle());
+    window.setWindowModality(Qt::WindowModal);
+    window.setFixedSize(300, 80);
+    window.setMinimumDuration(ProgressDelayMs);
+    return work([&window](int done, int total) {
+        window.setMaximum(total);
+        window.setValue(done);
+        return !window.wasCanceled();
+    });
+}
+
+QString temporaryFile(const TDatasetExporter::FormatInfo &info)
+{
+    QTemporaryFile file(QDir::temp().filePath(QStringLiteral("zorvant-export-XXXXXX.")
+                                              + info.extension));
+    file.setAutoRemove(false);
+    if (!file.open())
+        throw AppError(QStringLiteral("No temporary file could be created:\n%1")
+                           .arg(file.errorString()));
+    return file.fileName();
+}
+
+// The file the user names, given the format's extension when it has none.
+QString chosenFile(Prompter &prompter, const TDatasetExporter::FormatInfo &info)
+{
+    QString path = prompter.saveFileName(
+        QStringLiteral("Save document"),
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), info.filter());
+    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
+        path += QLatin1Char('.') + info.extension;
+    return path;
+}
+
+} // namespace
+
+TExportDialog::TExportDialog(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("ExportDialog"));
+    setWindowTitle(QStringLiteral("Export List Contents"));
+
+    auto *toFile = new QRadioButton(QStringLiteral("Export &to file"));
+    toFile->setChecked(true);
+    m_viewOnly = new QRadioButton(QStringLiteral("&View only"));
+    m_formats = new QListWidget;
+    for (const TDatasetExporter::FormatInfo &info : TDatasetExporter::Formats()) {
+        auto *item = new QListWidgetItem(info.name, m_formats);
+        item->setData(Qt::UserRole, int(info.format));
+        if (info.format == Format::Text)
+            m_formats->setCurrentItem(item);
+    }
+    auto *formatsLabel = new QLabel(QStringLiteral("E&xport formats:"));
+    formatsLabel->setBuddy(m_formats);
+    auto *exportButton = new QPushButton(QStringLiteral("&Export"));
+    exportButton->setDefault(true);
+    auto *cancelButton = new QPushButton(QStringLiteral("&Cancel"));
+    connect(exportButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_formats, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(named(exportButton, "ExportButton"));
+    buttons->addWidget(named(cancelButton, "CancelButton"));
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(named(toFile, "ToFileButton"));
+    layout->addWidget(named(m_viewOnly, "ViewOnlyButton"));
+    layout->addWidget(formatsLabel);
+    layout->addWidget(named(m_formats, "FormatList"));
+    layout->addLayout(buttons);
+}
+
+Format TExportDialog::SelectedFormat() const
+{
+    return Format(m_formats->currentItem()->data(Qt::UserRole).toInt());
+}
+
+bool TExportDialog::ViewOnly() const
+{
+    return m_viewOnly->isChecked();
+}
+
+void TExportDialog::Execute(const TDatasetExporter &exporter, Prompter &prompter,
+                            QWidget *parent, const FileOpener &open)
+{
+    TExportDialog dialog(parent);
+    if (prompter.runDialog(dialog) != QDialog::Accepted)
+        return;
+    const TDatasetExporter::FormatInfo &info = TDatasetExporter::Info(dialog.SelectedFormat());
+    const bool viewOnly = dialog.ViewOnly();
+    guarded(prompter, [&] {
+        if (info.format == Format::Clipboard) {
+            if (withProgress(parent, [&](const auto &progress) {
+                    return exporter.CopyToClipboard(progress);
+                }))
+                prompter.information(QStringLiteral("Data was copied to clipboard!"));
+            return;
+        }
+        const QString path = viewOnly ? temporaryFile(info) : chosenFile(prompter, info);
+        if (path.isEmpty())
+            return;
+        const bool written = withProgress(parent, [&](const auto &progress) {
+            return exporter.ExportToFile(info.format, path, progress);
+        });
+        if (!viewOnly)
+            return;
+        if (!written) {
+            QFile::remove(path);
+            return;
+        }
+        const QUrl url = QUrl::fromLocalFile(path);
+        if (!(open ? open(url) : QDesktopServices::openUrl(url)))
+            prompter.error(QStringLiteral("The file %1 could not be opened.")
+                               .arg(QDir::toNativeSeparators(path)));
+    });
+}

@@ -1,0 +1,259 @@
+#include "common/fakeclock.h"
+#include "common/fakeprompter.h"
+#include "framework/datasetexporter.h"
+#include "framework/exportdialog.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QXmlStreamReader>
+#include <QtTest>
+#include <zip.h>
+
+using Format = TDatasetExporter::Format;
+
+class TestExporter : public QObject
+{
+    Q_OBJECT
+
+private:
+    QStandardItemModel m_model;
+    FakeClock m_clock{QDateTime(QDate(2026, 5, 4), QTime(10, 0))};
+    QTemporaryDir m_dir;
+    std::unique_ptr<TDatasetExporter> m_exporter;
+
+    void addRow(const QVariantList &values)
+    {
+        QList<QStandardItem *> items;
+        for (const QVariant &value : values) {
+            auto *item = new QStandardItem;
+            item->setData(value, Qt::DisplayRole);
+            items << item;
+        }
+        m_model.appendRow(items);
+    }
+
+    static QString readFile(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    // The texts of word/document.xml, a line per paragraph; a description of
+    // the fault when the file is no readable document.
+    static QString wordText(const QString &path)
+    {
+        zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, nullptr);
+        if (!archive)
+            return QStringLiteral("<no zip archive>");
+        QByteArray xml;
+        zip_stat_t stat;
+        zip_file_t *file = nullptr;
+        if (zip_stat(archive, "word/document.xml", 0, &stat) == 0
+            && (file = zip_fopen(archive, "word/document.xml", 0))) {
+            xml.resize(qsizetype(stat.size));
+            xml.resize(qsizetype(zip_fread(file, xml.data(), stat.size)));
+            zip_fclose(file);
+        }
+        zip_close(archive);
+
+        QString text;
+        QXmlStreamReader reader(xml);
+        while (reader.readNext() != QXmlStreamReader::Invalid && !reader.atEnd()) {
+            if (reader.isStartElement() && reader.name() == u"t")
+                text += reader.readElementText();
+            else if ((reader.isStartElement() && reader.name() == u"br")
+                     || (reader.isEndElement() && reader.name() == u"p"))
+                text += u'\n';
+        }
+        return reader.hasError() ? QStringLiteral("<bad XML: %1>").arg(reader.errorString()) : text;
+    }
+
+    static QString contents(Format format, const QString &path)
+    {
+        return format == Format::Word ? wordText(path) : readFile(path);
+    }
+
+    // Answers the export dialog: picks the format and the target, then
+    // presses Export.
+    static void chooseInDialog(FakePrompter &prompter, const QString &format, bool viewOnly,
+                               const std::function<void(QDialog &)> &inspect = {})
+    {
+        prompter.dialogScripts.enqueue([=](QDialog &dialog) {
+            if (inspect)
+                inspect(dialog);
+            auto *list = dialog.findChild<QListWidget *>(QStringLiteral("FormatList"));
+            list->setCurrentItem(list->findItems(format, Qt::MatchExactly).value(0));
+            dialog.findChild<QRadioButton *>(viewOnly ? QStringLiteral("ViewOnlyButton")
+                                                      : QStringLiteral("ToFileButton"))
+                ->setChecked(true);
+            dialog.findChild<QPushButton *>(QStringLiteral("ExportButton"))->click();
+        });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        m_model.setHorizontalHeaderLabels({"CL_NAME", "CL_RATE", "CL_START", "CL_AT", "CL_STAMP",
+                                           "CL_PAID", "CL_VISITS", "CL_WEB"});
+        addRow({QStringLiteral("Tom & \"Jerry\" {x}"), 12.5, QDate(2026, 3, 2), QTime(14, 5),
+                QDateTime(QDate(2026, 1, 5), QTime(17, 45)), true, 3,
+                QStringLiteral("https://example.com/a?b=1&c=2")});
+        addRow({QStringLiteral("Zoë Müller\nSecond line"), 1234.25, QVariant(), QVariant(),
+                QVariant(), false, QVariant(), QStringLiteral("info@example.com")});
+        m_exporter = std::make_unique<TDatasetExporter>(m_model);
+        m_exporter->SetHeader(QStringLiteral("Zorvant Clients"));
+        m_exporter->SetFooter(QStringLiteral("End of list: %d rows"));
+        m_exporter->SetClock(&m_clock);
+    }
+
+    void cleanupTestCase() { QLocale::setDefault(QLocale::c()); }
+
+    void fileHoldsTheWholeListEscaped_data()
+    {
+        QTest::addColumn<Format>("format");
+        QTest::addColumn<QStringList>("fragments");
+        QTest::newRow("html") << Format::Html
+                              << QStringList{"Tom &amp; &quot;Jerry&quot; {x}",
+                                             "Zoë Müller<br>Second line",
+                                             "<td class=\"number\">12,5</td>",
+                                             "02.03.26",
+                                             "14:05",
+                                             "Montag, 5. Januar 2026",
+                                             "True",
+                                             "False",
+                                             "<a href=\"https://example.com/a?b=1&amp;c=2\">",
+                                             "<a href=\"mailto:info@example.com\">"};
+        QTest::newRow("word") << Format::Word
+                              << QStringList{"Tom & \"Jerry\" {x}", "Zoë Müller\nSecond line",
+                                             "12,5", "1234,25", "02.03.26", "14:05", "True"};
+        QTest::newRow("text") << Format::Text
+                              << QStringList{"Tom & \"Jerry\" {x}", "Zoë Müller Second line",
+                                             "   12,5", "02.03.26", "Montag, 5. Januar 2026",
+                                             "False"};
+        QTest::newRow("rtf") << Format::Rtf
+                             << QStringList{"Tom & \"Jerry\" \\{x\\}",
+                                            "Zo\\u235? M\\u252?ller\\line Second line",
+                                            "\\qr 12,5\\cell", "Montag, 5. Januar 2026"};
+        QTest::newRow("csv") << Format::Csv
+                             << QStringList{"\"Tom & \"\"Jerry\"\" {x}\"",
+                                            "\"Zoë Müller\nSecond line\"", "\"12,5\"",
+                                            "02.03.26", "\"Montag, 5. Januar 2026\""};
+    }
+
+    void fileHoldsTheWholeListEscaped()
+    {
+        QFETCH(Format, format);
+        QFETCH(QStringList, fragments);
+        const QString path =
+            m_dir.filePath(QStringLiteral("list.") + TDatasetExporter::Info(format).extension);
+
+        QVERIFY(m_exporter->ExportToFile(format, path));
+
+        const QString text = contents(format, path);
+        fragments << "Zorvant Clients" << "End of list: 2 rows" << "Created: Montag, 4. Mai 2026";
+        for (int column = 0; column < m_model.columnCount(); ++column)
+            fragments << m_model.headerData(column, Qt::Horizontal).toString();
+        for (const QString &fragment : std::as_const(fragments))
+            QVERIFY2(text.contains(fragment), qPrintable(fragment + " not in:\n" + text));
+    }
+
+    void cancelledExportWritesNothing()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("cancelled.txt"));
+        QVERIFY(!m_exporter->ExportToFile(Format::Text, path, [](int, int) { return false; }));
+        QVERIFY(!QFile::exists(path));
+    }
+
+    void dialogSavesTheChosenFormat()
+    {
+        FakePrompter prompter;
+        QString caption, preselected;
+        QStringList offered;
+        chooseInDialog(prompter, QStringLiteral("HTML"), false, [&](QDialog &dialog) {
+            caption = dialog.windowTitle();
+            auto *list = dialog.findChild<QListWidget *>(QStringLiteral("FormatList"));
+            preselected = list->currentItem()->text();
+            for (int i = 0; i < list->count(); ++i)
+                offered << list->item(i)->text();
+        });
+        prompter.fileNames.enqueue(m_dir.filePath(QStringLiteral("chosen")));
+
+        TExportDialog::Execute(*m_exporter, prompter);
+
+        QCOMPARE(caption, QStringLiteral("Export List Contents"));
+        QCOMPARE(preselected, QStringLiteral("Text"));
+        QCOMPARE(offered, QStringList({"HTML", "Word", "Text", "RTF", "Clipboard", "CSV"}));
+        QCOMPARE(prompter.fileDialogs.size(), 1);
+        QVERIFY(prompter.fileDialogs[0].startsWith(QStringLiteral("Save document|")));
+        QVERIFY(prompter.fileDialogs[0].endsWith(QStringLiteral("|HTML Documents (*.html)")));
+        QVERIFY(readFile(m_dir.filePath(QStringLiteral("chosen.html"))).contains("CL_WEB"));
+        QVERIFY(prompter.messages.isEmpty());
+    }
+
+    void viewOnlyOpensATemporaryFile()
+    {
+        FakePrompter prompter;
+        chooseInDialog(prompter, QStringLiteral("Word"), true);
+        QList<QUrl> opened;
+
+        TExportDialog::Execute(*m_exporter, prompter, nullptr, [&](const QUrl &url) {
+            opened << url;
+            return true;
+        });
+
+        QCOMPARE(opened.size(), 1);
+        const QString path = opened[0].toLocalFile();
+        QVERIFY(path.endsWith(QStringLiteral(".docx")));
+        QVERIFY(wordText(path).contains(QStringLiteral("Zorvant Clients")));
+        QVERIFY(prompter.fileDialogs.isEmpty());
+        QFile::remove(path);
+    }
+
+    void clipboardGetsTheList()
+    {
+        FakePrompter prompter;
+        chooseInDialog(prompter, QStringLiteral("Clipboard"), false);
+
+        TExportDialog::Execute(*m_exporter, prompter);
+
+        const QString text = QGuiApplication::clipboard()->text();
+        QVERIFY2(text.contains(QStringLiteral("CL_NAME\tCL_RATE")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Tom & \"Jerry\" {x}\t12,5\t02.03.26")));
+        QVERIFY(text.contains(QStringLiteral("Zoë Müller Second line\t1234,25")));
+        QVERIFY(text.contains(QStringLiteral("Created: Montag, 4. Mai 2026")));
+        QCOMPARE(prompter.texts(), QStringList{QStringLiteral("Data was copied to clipboard!")});
+    }
+
+    void unwritableTargetIsReported_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("text") << QStringLiteral("Text");
+        QTest::newRow("word") << QStringLiteral("Word");
+    }
+
+    void unwritableTargetIsReported()
+    {
+        QFETCH(QString, format);
+        FakePrompter prompter;
+        chooseInDialog(prompter, format, false);
+        const QString path = m_dir.filePath(QStringLiteral("missing/folder/list"));
+        prompter.fileNames.enqueue(path);
+
+        TExportDialog::Execute(*m_exporter, prompter);
+
+        QCOMPARE(prompter.messages.size(), 1);
+        QCOMPARE(prompter.messages[0].icon, Prompter::Icon::Error);
+        QVERIFY2(prompter.messages[0].text.contains(path), qPrintable(prompter.messages[0].text));
+    }
+};
+
+QTEST_MAIN(TestExporter)
+#include "tst_exporter.moc"
