@@ -7,6 +7,8 @@
 #include "data/clientdataset.h"
 #include "data/data.h"
 #include "framework/basedetail.h"
+#include "framework/datasetexporter.h"
+#include "framework/exportdialog.h"
 #include "framework/listgridmodel.h"
 #include "framework/navigatorbar.h"
 #include "framework/reportrunner.h"
@@ -125,6 +127,8 @@ TBaseListFrame::TBaseListFrame(Prompter &prompter, Clock &clock, QWidget *parent
     JvStatusBar1->setSizeGripEnabled(false);
 
     Validators = new TValidators(this);
+    m_exporter = std::make_unique<TDatasetExporter>(*ListDataset);
+    m_exporter->SetClock(&m_clock);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -347,6 +351,7 @@ void TBaseListFrame::RemoveRecord(const QString &)
 
 void TBaseListFrame::ExportActionExecute()
 {
+    TExportDialog::Execute(*m_exporter, m_prompter, this);
 }
 
 void TBaseListFrame::PrintActionExecute()

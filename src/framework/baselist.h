@@ -17,6 +17,7 @@ class QTableView;
 class QToolBar;
 class TBaseDetailForm;
 class TClientDataset;
+class TDatasetExporter;
 class TListGridModel;
 class TNavigatorBar;
 class TValidators;
@@ -94,6 +95,7 @@ public:
     TClientDataset *ListDataset;
     TListGridModel *GridModel;
     TValidators *Validators;
+    TDatasetExporter *DatasetExporter() const { return m_exporter.get(); }
 
 protected:
     // Adds a grid column showing a field under a title (for CreateColumns).
@@ -115,6 +117,7 @@ private:
 
     Prompter &m_prompter;
     Clock &m_clock;
+    std::unique_ptr<TDatasetExporter> m_exporter;
     int m_sortColumn = -1;
     bool m_sortAscending = true;
     bool m_constructed = false;

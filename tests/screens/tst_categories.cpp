@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTableView>
@@ -210,6 +211,25 @@ private slots:
         QCOMPARE(f->value("SELECT COUNT(*) FROM CATEGORIES").toInt(), 0);
         QCOMPARE(f->value("SELECT TS_CA FROM TIMESHEET").toString(), QString("{A}"));
         QCOMPARE(frame->RecordCountLabel->text(), QString("Total No. of Records: 0"));
+    }
+
+    void exportWritesEveryFieldOfTheList()
+    {
+        addCategory("{A}", "Design & Build");
+        TListCategoriesFrame *frame = openList();
+        const QString target = f->folder.filePath("categories.txt");
+        f->prompter.fileNames.enqueue(target);
+        f->prompter.dialogScripts.enqueue([](QDialog &d) {
+            QCOMPARE(d.windowTitle(), QString("Export List Contents"));
+            d.findChild<QPushButton *>("ExportButton")->click();
+        });
+        frame->ExportAction->trigger();
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        for (const char *expected : {"CA_PK", "CA_NAME", "CA_ACTIVE", "CA_DESCRIPTION", "{A}",
+                                     "Design & Build", "Created:"})
+            QVERIFY2(text.contains(expected), expected);
     }
 
     void columnWidthsSurviveReopening()

@@ -1,0 +1,128 @@
+// A timesheet report over a seeded database rendered to PDF: the time of a
+// plain fetch of the rows, of the report query into memory, of laying out
+// the pages and of writing the PDF, the page count and the peak memory.
+//   zorvant-bench-reportpdf [records]
+#include "common/clock.h"
+#include "common/globals.h"
+#include "common/prompter.h"
+#include "createdatabase.h"
+#include "data/clientdataset.h"
+#include "data/data.h"
+#include "data/sqlquery.h"
+#include "reports/engine/report.h"
+#include "seeddata.h"
+#include "settings/optionsclass.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+#include <cstdio>
+
+namespace {
+class SilentPrompter : public Prompter
+{
+public:
+    Answer message(const QString &, const QString &text, Icon, Buttons) override
+    {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        return Answer::Ok;
+    }
+    QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
+    std::unique_ptr<BusyNotice> busy(const QString &) override { return std::make_unique<BusyNotice>(); }
+    int runDialog(QDialog &) override { return 0; }
+};
+
+double peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int records = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
+    QTemporaryDir dir;
+    const QString database = dir.filePath("database/zorvantdb.fdb");
+    QString error;
+    SeedData::Counts counts;
+    if (!CreateDatabase::create(database, &error) || !SeedData::seed(database, records, &counts, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    BuildDurationFormats();
+    SilentPrompter prompter;
+    SystemClock clock;
+    ProgramOptions = new TProgramOptions(dir.path());
+    dmData = new TdmData(prompter, *ProgramOptions);
+    try {
+        dmData->DataModuleCreate();
+        QElapsedTimer timer;
+
+        // The report's statement, fetched row by row and thrown away.
+        dmData->PrepareTimesheetReport({}, {}, 0, 0, false, false);
+        const QString sql = dmData->MasterDataset()->CommandText();
+        dmData->MasterDataset()->Close();
+        timer.start();
+        TSQLQuery query(*dmData);
+        query.SetSQL(sql);
+        query.Open();
+        int fetched = 0;
+        const int columns = query.query().record().count();
+        while (query.Next()) {
+            for (int i = 0; i < columns; ++i)
+                query.query().value(i);
+            ++fetched;
+        }
+        query.Close();
+        const double fetchSeconds = timer.nsecsElapsed() / 1e9;
+
+        timer.restart();
+        dmData->PrepareTimesheetReport({}, {}, 0, 0, false, false);
+        const double querySeconds = timer.nsecsElapsed() / 1e9;
+
+        TReport report;
+        report.LoadFromFile(QStringLiteral(ZORVANT_SOURCE_DIR) + "/resources/reports/listtimesheets_a4.frf");
+        report.SetClock(clock);
+        const TModelDataSource source(*dmData->MasterDataset());
+        report.SetDataSource(&source);
+        report.SetValueHandler([&report](const QString &name, QString &value) {
+            dmData->ReporterGetValue(name, value,
+                                     [&report](const QString &field) { return report.FieldValue(field); });
+        });
+        timer.restart();
+        report.PrepareReport();
+        const double prepareSeconds = timer.nsecsElapsed() / 1e9;
+        timer.restart();
+        report.ExportPdf(dir.filePath("report.pdf"));
+        const double pdfSeconds = timer.nsecsElapsed() / 1e9;
+        const double total = querySeconds + prepareSeconds + pdfSeconds;
+
+        std::printf("timesheet report over %d seeded records (%d rows reported)\n", records, fetched);
+        std::printf("  plain fetch of the rows:    %6.2f s\n", fetchSeconds);
+        std::printf("  report query into memory:   %6.2f s\n", querySeconds);
+        std::printf("  pages laid out:             %6.2f s (%d pages, page model %.1f MB)\n",
+                    prepareSeconds, report.Document().PageCount(),
+                    report.Document().MemoryUsage() / 1048576.0);
+        std::printf("  PDF written:                %6.2f s (%.1f MB)\n", pdfSeconds,
+                    QFileInfo(dir.filePath("report.pdf")).size() / 1048576.0);
+        std::printf("  whole report:               %6.2f s = %.1f x the plain fetch\n", total,
+                    total / fetchSeconds);
+        std::printf("  peak memory:                %6.0f MB\n", peakMegabytes());
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    delete dmData;
+    delete ProgramOptions;
+    return 0;
+}
