@@ -28,6 +28,7 @@
 #include <QStyle>
 #include <QTableView>
 #include <QToolBar>
+#include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -68,9 +69,22 @@ TBaseListFrame::TBaseListFrame(Prompter &prompter, Clock &clock, QWidget *parent
     JvToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     JvToolBar1->setFixedHeight(42);
     JvToolBar1->setIconSize(QSize(20, 20));
-    JvToolBar1->addActions({NewAction, EditAction, DeleteAction});
+    // Each tool bar button is its own widget, so a list can hide one while the
+    // command stays in the context menu.
+    auto addButton = [this](QAction *action) {
+        auto *button = new QToolButton(JvToolBar1);
+        button->setObjectName(action->objectName() + QStringLiteral("Button"));
+        button->setDefaultAction(action);
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setAutoRaise(true);
+        button->setFixedSize(46, 36);
+        m_toolBarEntries.insert(action, JvToolBar1->addWidget(button));
+    };
+    for (QAction *a : {NewAction, EditAction, DeleteAction})
+        addButton(a);
     JvToolBar1->addSeparator();
-    JvToolBar1->addActions({ExportAction, PrintAction});
+    for (QAction *a : {ExportAction, PrintAction})
+        addButton(a);
 
     SearchBox = new QGroupBox(QStringLiteral("SearchBox"), this);
     SearchBox->setObjectName(QStringLiteral("SearchBox"));
@@ -415,4 +429,10 @@ void TBaseListFrame::StoreColumnWidths(bool save)
     for (int i = 0; i < GridModel->columnCount(); ++i)
         ListGrid->setColumnWidth(i, ini.value(QString::number(i), i == 0 ? 16 : 64).toInt());
     ini.endGroup();
+}
+
+void TBaseListFrame::HideToolBarButton(QAction *action)
+{
+    if (QAction *entry = m_toolBarEntries.value(action))
+        entry->setVisible(false);
 }

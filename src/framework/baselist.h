@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -100,6 +101,8 @@ public:
 protected:
     // Adds a grid column showing a field under a title (for CreateColumns).
     void AddColumn(const QString &field, const QString &title);
+    // Hides a command's tool bar button; the command itself stays.
+    void HideToolBarButton(QAction *action);
     // The value of a field in the current row; empty when the list is empty.
     QVariant CurrentValue(const QString &field) const;
     // The list report's own values; the base knows only "PAGEFOOTER".
@@ -118,6 +121,7 @@ private:
     Prompter &m_prompter;
     Clock &m_clock;
     std::unique_ptr<TDatasetExporter> m_exporter;
+    QHash<QAction *, QAction *> m_toolBarEntries;
     int m_sortColumn = -1;
     bool m_sortAscending = true;
     bool m_constructed = false;

@@ -9,7 +9,6 @@
 
 #include <QAction>
 #include <QGroupBox>
-#include <QToolBar>
 
 TListCategoriesFrame::TListCategoriesFrame(Prompter &prompter, Clock &clock, QWidget *parent)
     : TBaseListFrame(prompter, clock, parent)
@@ -17,7 +16,7 @@ TListCategoriesFrame::TListCategoriesFrame(Prompter &prompter, Clock &clock, QWi
     setObjectName(QStringLiteral("ListCategoriesFrame"));
     SearchBox->hide();
     // The tool bar's Print goes; the context menu keeps its entry.
-    JvToolBar1->widgetForAction(PrintAction)->setVisible(false);
+    HideToolBarButton(PrintAction);
 }
 
 void TListCategoriesFrame::ConfigureList()

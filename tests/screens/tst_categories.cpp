@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -66,6 +67,8 @@ private slots:
         addCategory("{C}", "Coding");
         TListCategoriesFrame *frame = openList();
         QCOMPARE(frame->GridModel->headerData(0, Qt::Horizontal).toString(), QString("Category"));
+        QVERIFY(!frame->findChild<QToolButton *>("PrintActionButton")->isVisibleTo(frame));
+        QVERIFY(frame->PopupMenu1->actions().contains(frame->PrintAction));
         QCOMPARE(names(frame), (QStringList{"Analysis", "Build", "Coding"}));
         QVERIFY(frame->ListSQL.endsWith("ORDER BY CA_NAME \r\n"));
         QCOMPARE(frame->RecordCountLabel->text(), QString("Total No. of Records: 3"));
