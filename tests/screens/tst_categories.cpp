@@ -67,7 +67,9 @@ private slots:
         addCategory("{C}", "Coding");
         TListCategoriesFrame *frame = openList();
         QCOMPARE(frame->GridModel->headerData(0, Qt::Horizontal).toString(), QString("Category"));
-        QVERIFY(!frame->findChild<QToolButton *>("PrintActionButton")->isVisibleTo(frame));
+        host->show();
+        QVERIFY(!frame->findChild<QToolButton *>("PrintActionButton")->isVisible());
+        QVERIFY(frame->findChild<QToolButton *>("ExportActionButton")->isVisible());
         QVERIFY(frame->PopupMenu1->actions().contains(frame->PrintAction));
         QCOMPARE(names(frame), (QStringList{"Analysis", "Build", "Coding"}));
         QVERIFY(frame->ListSQL.endsWith("ORDER BY CA_NAME \r\n"));
