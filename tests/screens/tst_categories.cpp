@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTableView>
@@ -215,6 +216,21 @@ private slots:
         QCOMPARE(f->prompter.texts().size(), 3);
         QCOMPARE(f->value("SELECT COUNT(*) FROM CATEGORIES").toInt(), 0);
         QCOMPARE(f->value("SELECT TS_CA FROM TIMESHEET").toString(), QString("{A}"));
+        QCOMPARE(frame->RecordCountLabel->text(), QString("Total No. of Records: 0"));
+    }
+
+    void aForcedBackupComesBeforeTheDeletion()
+    {
+        addCategory("{A}", "Old");
+        QFile::link(QStandardPaths::findExecutable("gbak"), f->folder.filePath("gbak"));
+        ProgramOptions->ForceBackupBeforeDelete = true;
+        TListCategoriesFrame *frame = openList();
+        frame->DeleteAction->trigger();
+        QCOMPARE(f->prompter.texts(),
+                 (QStringList{"The selected record and other associated records\nwill be deleted. Do you wish to proceed?",
+                              "Database successfully backed up.",
+                              "The selected record(s) were successfully deleted."}));
+        QCOMPARE(QDir(f->folder.filePath("backup")).entryList({"*_zorvantdb.fbk"}).size(), 1);
         QCOMPARE(frame->RecordCountLabel->text(), QString("Total No. of Records: 0"));
     }
 
