@@ -2,6 +2,7 @@
 
 #include "common/apperror.h"
 #include "common/globals.h"
+#include "common/makeaction.h"
 #include "common/messages.h"
 #include "common/prompter.h"
 #include "data/clientdataset.h"
@@ -36,31 +37,21 @@ TBaseListFrame::TBaseListFrame(Prompter &prompter, Clock &clock, QWidget *parent
     : QWidget(parent), m_prompter(prompter), m_clock(clock)
 {
     setFont(QFont(QStringLiteral("Tahoma"), 8));
-    auto action = [this](const char *name, const QString &caption, const QString &hint,
-                         QStyle::StandardPixmap icon) {
-        auto *a = new QAction(caption, this);
-        a->setObjectName(QLatin1String(name));
-        a->setToolTip(hint);
-        a->setStatusTip(hint);
-        if (icon != QStyle::SP_CustomBase)
-            a->setIcon(style()->standardIcon(icon));
-        return a;
-    };
-    FindAction = action("FindAction", QStringLiteral("&Find"),
+    FindAction = MakeAction(this, "FindAction", QStringLiteral("&Find"),
                         QStringLiteral("Find records which satisfy the given criteria."),
                         QStyle::SP_CustomBase);
-    ResetAction = action("ResetAction", QStringLiteral("&Reset"),
+    ResetAction = MakeAction(this, "ResetAction", QStringLiteral("&Reset"),
                          QStringLiteral("Reset the fields."), QStyle::SP_CustomBase);
-    NewAction = action("NewAction", QStringLiteral("&New"), QStringLiteral("Add a new record."),
+    NewAction = MakeAction(this, "NewAction", QStringLiteral("&New"), QStringLiteral("Add a new record."),
                        QStyle::SP_FileIcon);
-    EditAction = action("EditAction", QStringLiteral("&Edit"),
+    EditAction = MakeAction(this, "EditAction", QStringLiteral("&Edit"),
                         QStringLiteral("Edit the selected record."), QStyle::SP_FileDialogDetailedView);
-    DeleteAction = action("DeleteAction", QStringLiteral("&Delete"),
+    DeleteAction = MakeAction(this, "DeleteAction", QStringLiteral("&Delete"),
                           QStringLiteral("Delete the selected record."), QStyle::SP_TrashIcon);
-    ExportAction = action("ExportAction", QStringLiteral("E&xport"),
+    ExportAction = MakeAction(this, "ExportAction", QStringLiteral("E&xport"),
                           QStringLiteral("Export the contents of the list."),
                           QStyle::SP_DialogSaveButton);
-    PrintAction = action("PrintAction", QStringLiteral("&Print"),
+    PrintAction = MakeAction(this, "PrintAction", QStringLiteral("&Print"),
                          QStringLiteral("Print the contents of the list."),
                          QStyle::SP_FileDialogContentsView);
 

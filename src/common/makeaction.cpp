@@ -1,0 +1,16 @@
+#include "common/makeaction.h"
+
+#include <QAction>
+#include <QWidget>
+
+QAction *MakeAction(QWidget *owner, const char *name, const QString &caption, const QString &hint,
+                    QStyle::StandardPixmap icon)
+{
+    auto *action = new QAction(caption, owner);
+    action->setObjectName(QLatin1String(name));
+    action->setToolTip(hint.isEmpty() ? QString(caption).remove(QLatin1Char('&')) : hint);
+    action->setStatusTip(hint);
+    if (icon != QStyle::SP_CustomBase)
+        action->setIcon(owner->style()->standardIcon(icon));
+    return action;
+}
