@@ -2,12 +2,36 @@
 #include "data/clientdataset.h"
 #include "framework/reportrunner.h"
 #include "reports/engine/report.h"
+#include "data/sqlfilterclass.h"
+#include "framework/baselist.h"
 #include "screens/listcategories.h"
+
+#include <QLabel>
 
 #include <QtTest>
 
 // The data module's report values on a small database, through the shipped
 // timesheet layout and the page model.
+// A client list with the client report.
+class TTestClientsFrame : public TBaseListFrame
+{
+public:
+    using TBaseListFrame::TBaseListFrame;
+    QString ReportBase = "listclients";
+    QString GetTableName() const override { return "CLIENT"; }
+    QString GetKeyFieldName() const override { return "CL_PK"; }
+    void ConfigureList() override { SortField = "CL_NAME"; }
+    void CreateColumns() override { AddColumn("CL_NAME", "Client"); }
+    void RefreshList() override
+    {
+        TSQLFilter filter(GetTableName());
+        filter.AddOrderBy(SortField, SortDirection);
+        ListSQL = filter.GetSelectSQL();
+        TBaseListFrame::RefreshList();
+    }
+    void PrepareReport() override { ListReportName = ReportBase; }
+};
+
 class TestReportValues : public QObject
 {
     Q_OBJECT
@@ -113,6 +137,32 @@ private slots:
         QCOMPARE(ask("ProjectStartDate"), QString(""));
         QCOMPARE(ask("PercentComplete"), QString("0.00"));
         QCOMPARE(ask("SOMETHINGELSE"), QString("untouched"));
+    }
+
+    void printingFromAListPreviewsAndRefreshes()
+    {
+        QFile::copy(QStringLiteral(ZORVANT_SOURCE_DIR) + "/resources/reports/listclients_a4.frf",
+                    f->folder.filePath("reports/listclients_a4.frf"));
+        QFile::copy(QStringLiteral(ZORVANT_SOURCE_DIR) + "/resources/reports/listclients_ltr.frf",
+                    f->folder.filePath("reports/listclients_ltr.frf"));
+        auto *frame = TBaseListFrame::Create<TTestClientsFrame>(f->prompter, f->clock, nullptr);
+        QCOMPARE(frame->RecordCountLabel->text(), QString("Total No. of Records: 2"));
+        f->exec("INSERT INTO CLIENT (CL_PK, CL_NAME) VALUES ('{D}', 'Delta')");
+
+        // A missing layout: the warning, no preview, the list as it was.
+        frame->ReportBase = "nosuchlist";
+        frame->PrintAction->trigger();
+        QCOMPARE(f->prompter.texts().size(), 1);
+        QVERIFY(f->prompter.dialogsShown.isEmpty());
+        QCOMPARE(frame->RecordCountLabel->text(), QString("Total No. of Records: 2"));
+
+        frame->ReportBase = "listclients";
+        frame->PrintAction->trigger();
+        QCOMPARE(f->prompter.dialogsShown, QStringList{"ReportPreview"});
+        QVERIFY(frame->ListReportName.endsWith(".frf"));
+        QVERIFY(frame->ListReportName.startsWith(f->folder.filePath("reports/listclients_")));
+        QCOMPARE(frame->RecordCountLabel->text(), QString("Total No. of Records: 3"));
+        delete frame;
     }
 
     void aMissingLayoutWarnsAndPrintsNothing()
