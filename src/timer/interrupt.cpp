@@ -1,0 +1,46 @@
+#include "timer/interrupt.h"
+
+#include "common/messages.h"
+#include "common/prompter.h"
+#include "timer/projecttimer.h"
+
+#include <QScreen>
+#include <QVBoxLayout>
+
+TInterruptForm::TInterruptForm(Prompter &prompter, Clock &clock, TProjectTimerFrame *owner)
+    : QDialog(owner), m_prompter(prompter)
+{
+    setObjectName(QStringLiteral("InterruptForm"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral("Interrupt Project Timer"));
+    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    setFixedSize(560, 420);
+    m_timerFrame = new TProjectTimerFrame(prompter, clock, this);
+    if (owner)
+        m_timerFrame->OnTimerStateChange = owner->OnTimerStateChange;
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_timerFrame);
+}
+
+bool TInterruptForm::FormCloseQuery()
+{
+    if (!m_timerFrame->TimerRunning())
+        return true;
+    m_prompter.warning(Messages::text(21));
+    return false;
+}
+
+void TInterruptForm::done(int result)
+{
+    if (FormCloseQuery())
+        QDialog::done(result);
+}
+
+void TInterruptForm::showEvent(QShowEvent *event)
+{
+    if (const QScreen *s = screen())
+        move(s->availableGeometry().center() - rect().center());
+    QDialog::showEvent(event);
+}

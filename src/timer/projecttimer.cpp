@@ -1,0 +1,774 @@
+#include "timer/projecttimer.h"
+
+#include "common/apperror.h"
+#include "common/clock.h"
+#include "common/datetimevalue.h"
+#include "common/globals.h"
+#include "common/localeformats.h"
+#include "common/messages.h"
+#include "common/prompter.h"
+#include "data/clientdataset.h"
+#include "data/data.h"
+#include "data/sqlfilterclass.h"
+#include "data/sqlquery.h"
+#include "framework/popupedit.h"
+#include "framework/validators.h"
+#include "reports/commonhelpers.h"
+#include "screens/category.h"
+#include "settings/optionsclass.h"
+#include "timer/interrupt.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QEvent>
+#include <QFile>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QToolTip>
+#include <QUuid>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+const QString TempProjectName = QStringLiteral("TEMP PROJECT");
+const QString TimerActiveText = QStringLiteral("TIMER ACTIVE");
+const QString PauseCaption = QStringLiteral("Pause");
+const QString ResumeCaption = QStringLiteral("Resume");
+const QString NoProjectText =
+    QStringLiteral("The selected row holds no project. Please load the projects and select "
+                   "one before starting the timer.");
+const QColor ActiveRowColor(0, 255, 255);
+// The longest run a record can hold: a minute less than a day.
+constexpr qint64 MaxRunMinutes = 24 * 60 - 1;
+
+qint64 minutesBetween(double from, double to)
+{
+    return std::llround((to - from) * 24 * 60);
+}
+
+// A rate with two decimals after rounding to six significant digits; "0.00"
+// for none.
+QString rateText(double rate)
+{
+    if (rate <= 0)
+        return QStringLiteral("0.00");
+    return QString::number(QString::number(rate, 'g', 6).toDouble(), 'f', 2);
+}
+
+QString timeText(double moment)
+{
+    return DateTimeValue::toTime(moment).toString(LocaleFormats::longTimeFormat());
+}
+
+QString shortDurationText(double duration)
+{
+    return DateTimeValue::toTime(std::max(0.0, duration)).toString(ShortDurationFormat);
+}
+
+QString columnWidthsFile()
+{
+    return ProgramOptions->BaseDir() + QStringLiteral("columnwidths.ini");
+}
+} // namespace
+
+TProjectTimerFrame::TProjectTimerFrame(Prompter &prompter, Clock &clock, QWidget *parent)
+    : QWidget(parent), m_prompter(prompter), m_clock(clock)
+{
+    setObjectName(QStringLiteral("ProjectTimerFrame"));
+    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    createActions();
+    createControls();
+    InitFrame();
+}
+
+TProjectTimerFrame::~TProjectTimerFrame()
+{
+    if (m_initialised)
+        StoreColumnWidths(true);
+}
+
+void TProjectTimerFrame::createActions()
+{
+    auto action = [this](const char *name, const QString &caption, const QString &hint,
+                         QStyle::StandardPixmap icon) {
+        auto *a = new QAction(caption, this);
+        a->setObjectName(QLatin1String(name));
+        a->setToolTip(hint.isEmpty() ? QString(caption).remove(QLatin1Char('&')) : hint);
+        a->setStatusTip(hint);
+        if (icon != QStyle::SP_CustomBase)
+            a->setIcon(style()->standardIcon(icon));
+        return a;
+    };
+    StartTimeAction = action("StartTimeAction", QStringLiteral("&Start"),
+                             QStringLiteral("Start the timer."), QStyle::SP_MediaPlay);
+    StopTimerAction = action("StopTimerAction", QStringLiteral("S&top"),
+                             QStringLiteral("Stop the timer."), QStyle::SP_MediaStop);
+    ResetAction = action("ResetAction", QStringLiteral("&Reset"),
+                         QStringLiteral("Reset the timer grid."), QStyle::SP_DialogResetButton);
+    ReloadAction = action("ReloadAction", QStringLiteral("Re&load"),
+                          QStringLiteral("Reload the projects into the grid."),
+                          QStyle::SP_BrowserReload);
+    TempTimerAction = action("TempTimerAction", QStringLiteral("&Temp"),
+                             QStringLiteral("Track time for an unassigned task."),
+                             QStyle::SP_FileIcon);
+    LoadActiveProjectsAction = action("LoadActiveProjectsAction",
+                                      QStringLiteral("Load Active Projects"), {},
+                                      QStyle::SP_CustomBase);
+    LoadAllProjectsAction = action("LoadAllProjectsAction", QStringLiteral("Load All Projects"), {},
+                                   QStyle::SP_CustomBase);
+    PopupEditorAction = action("PopupEditorAction", QStringLiteral("&Edit"), {},
+                               QStyle::SP_FileDialogDetailedView);
+    InterruptAction = action("InterruptAction", QStringLiteral("&Interrupt"),
+                             QStringLiteral("Interrupt the current task."),
+                             QStyle::SP_MessageBoxWarning);
+    CategoriesAction = action("CategoriesAction", QStringLiteral("&Category"), {},
+                              QStyle::SP_FileDialogNewFolder);
+    PauseAction = action("PauseAction", PauseCaption, QStringLiteral("Pause the timer."),
+                         QStyle::SP_MediaPause);
+}
+
+void TProjectTimerFrame::createControls()
+{
+    // Tool bar: two rows of flat buttons with captions under their images.
+    JvToolBar1 = new QWidget(this);
+    JvToolBar1->setObjectName(QStringLiteral("JvToolBar1"));
+    auto *tools = new QVBoxLayout(JvToolBar1);
+    tools->setContentsMargins(2, 2, 2, 2);
+    tools->setSpacing(0);
+    auto button = [this](QAction *a) {
+        auto *b = new QToolButton(JvToolBar1);
+        b->setObjectName(a->objectName() + QStringLiteral("Button"));
+        b->setDefaultAction(a);
+        b->setAutoRaise(true);
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setIconSize(QSize(16, 16));
+        b->setFixedSize(58, 36);
+        return b;
+    };
+    auto separator = [this] {
+        auto *line = new QFrame(JvToolBar1);
+        line->setFrameShape(QFrame::VLine);
+        line->setFrameShadow(QFrame::Sunken);
+        line->setFixedWidth(8);
+        return line;
+    };
+    auto addRow = [tools](const QList<QWidget *> &widgets) {
+        auto *row = new QHBoxLayout;
+        for (QWidget *w : widgets)
+            row->addWidget(w);
+        row->addStretch();
+        tools->addLayout(row);
+    };
+    QToolButton *reloadButton = button(ReloadAction);
+    auto *reloadMenu = new QMenu(reloadButton);
+    reloadMenu->addActions({LoadActiveProjectsAction, LoadAllProjectsAction});
+    reloadButton->setMenu(reloadMenu);
+    reloadButton->setPopupMode(QToolButton::MenuButtonPopup);
+    addRow({button(TempTimerAction), button(StartTimeAction), button(StopTimerAction), separator(),
+            button(PauseAction), button(InterruptAction)});
+    addRow({button(ResetAction), separator(), reloadButton, button(PopupEditorAction)});
+
+    // Category box.
+    GroupBox2 = new QGroupBox(this);
+    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+    auto *categoryLabel = new QLabel(QStringLiteral("Category/Task:"), GroupBox2);
+    JvDBLookupCombo1 = new QComboBox(GroupBox2);
+    JvDBLookupCombo1->setObjectName(QStringLiteral("JvDBLookupCombo1"));
+    JvDBLookupCombo1->setMinimumWidth(200);
+    categoryLabel->setBuddy(JvDBLookupCombo1);
+    auto *categoryButton = new QToolButton(GroupBox2);
+    categoryButton->setObjectName(QStringLiteral("CategoriesButton"));
+    categoryButton->setDefaultAction(CategoriesAction);
+    categoryButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    auto *categoryRow = new QHBoxLayout(GroupBox2);
+    categoryRow->setContentsMargins(8, 4, 8, 4);
+    categoryRow->addWidget(categoryLabel);
+    categoryRow->addWidget(JvDBLookupCombo1, 1);
+    categoryRow->addSpacing(24); // room for the error mark
+    categoryRow->addWidget(categoryButton);
+
+    // Project grid: a fixed first column, banded rows, only Billable editable.
+    ProjectGrid = new QTableWidget(1, ColumnCount, this);
+    ProjectGrid->setObjectName(QStringLiteral("ProjectGrid"));
+    ProjectGrid->setMinimumHeight(104);
+    ProjectGrid->setHorizontalHeaderLabels({QString(), QStringLiteral("Project Name"),
+                                            QStringLiteral("Start Time"), QStringLiteral("End Time"),
+                                            QStringLiteral("Duration"), QStringLiteral("Rate"),
+                                            QStringLiteral("Billable"), QString(), QString(),
+                                            QStringLiteral("Client Name")});
+    ProjectGrid->verticalHeader()->hide();
+    ProjectGrid->verticalHeader()->setDefaultSectionSize(19);
+    ProjectGrid->horizontalHeader()->setFixedHeight(19);
+    ProjectGrid->horizontalHeader()->setDefaultSectionSize(80);
+    ProjectGrid->horizontalHeader()->setMinimumSectionSize(4);
+    ProjectGrid->horizontalHeader()->setHighlightSections(false);
+    ProjectGrid->setColumnWidth(FixedColumn, 16);
+    ProjectGrid->setColumnWidth(BillableColumn, 60);
+    for (int column : {ProjectKeyColumn, ClientKeyColumn, ClientNameColumn})
+        ProjectGrid->setColumnHidden(column, true);
+    ProjectGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ProjectGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ProjectGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    ProjectGrid->setAlternatingRowColors(true);
+    QPalette gridPalette = ProjectGrid->palette();
+    gridPalette.setColor(QPalette::AlternateBase, QToolTip::palette().color(QPalette::ToolTipBase));
+    ProjectGrid->setPalette(gridPalette);
+    ProjectGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    cell(0, FixedColumn);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1->addActions({StartTimeAction, StopTimerAction, ResetAction});
+    PopupMenu1->addSeparator();
+    PopupMenu1->addAction(ReloadAction);
+    connect(ProjectGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        PopupMenu1->popup(ProjectGrid->viewport()->mapToGlobal(pos));
+    });
+
+    // Task description under a splitter.
+    GroupBox1 = new QGroupBox(QStringLiteral("Task Description"), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox1->installEventFilter(this);
+    ProjectNotes = new QPlainTextEdit(GroupBox1);
+    ProjectNotes->setObjectName(QStringLiteral("ProjectNotes"));
+    ProjectNotes->setFont(QFont(QStringLiteral("Courier New"), 9));
+    ProjectNotes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto *notesLayout = new QVBoxLayout(GroupBox1);
+    notesLayout->setContentsMargins(4, 4, 4, 4);
+    notesLayout->addWidget(ProjectNotes);
+
+    JvSplitter1 = new QSplitter(Qt::Vertical, this);
+    JvSplitter1->setObjectName(QStringLiteral("JvSplitter1"));
+    JvSplitter1->setChildrenCollapsible(false);
+    JvSplitter1->addWidget(ProjectGrid);
+    JvSplitter1->addWidget(GroupBox1);
+    JvSplitter1->setStretchFactor(0, 3);
+    JvSplitter1->setStretchFactor(1, 2);
+
+    JvStatusBar1 = new QStatusBar(this);
+    JvStatusBar1->setObjectName(QStringLiteral("JvStatusBar1"));
+    JvStatusBar1->setSizeGripEnabled(false);
+    StatusPanel0 = new QLabel(JvStatusBar1);
+    StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
+    StatusPanel0->setFixedWidth(120);
+    StatusPanel1 = new QLabel(JvStatusBar1);
+    StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
+    JvStatusBar1->addWidget(StatusPanel0);
+    JvStatusBar1->addWidget(StatusPanel1, 1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(JvToolBar1);
+    layout->addWidget(GroupBox2);
+    layout->addWidget(JvSplitter1, 1);
+    layout->addWidget(JvStatusBar1);
+
+    Timer = new QTimer(this);
+    Timer->setObjectName(QStringLiteral("Timer"));
+    Timer->setInterval(1000);
+    ProjectDataset = new TClientDataset(this);
+    ProjectDataset->setObjectName(QStringLiteral("ProjectDataset"));
+    Validators = new TValidators(this);
+    Validators->Add({JvDBLookupCombo1, QStringLiteral("Category must be specified."),
+                     [this] { return !m_categoryKey.isEmpty(); }});
+}
+
+void TProjectTimerFrame::runGuarded(const std::function<void()> &work)
+{
+    guarded(m_prompter, work);
+}
+
+void TProjectTimerFrame::InitFrame()
+{
+    auto bind = [this](QAction *a, void (TProjectTimerFrame::*handler)()) {
+        connect(a, &QAction::triggered, this,
+                [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); });
+    };
+    bind(StartTimeAction, &TProjectTimerFrame::StartTimer);
+    bind(StopTimerAction, &TProjectTimerFrame::StopTimer);
+    bind(ResetAction, &TProjectTimerFrame::ResetGrid);
+    bind(TempTimerAction, &TProjectTimerFrame::StartTempTimer);
+    bind(CategoriesAction, &TProjectTimerFrame::AddCategory);
+    bind(InterruptAction, &TProjectTimerFrame::InterruptTimer);
+    bind(PauseAction, &TProjectTimerFrame::TogglePause);
+    bind(PopupEditorAction, &TProjectTimerFrame::EditTaskDescription);
+    for (QAction *a : {ReloadAction, LoadActiveProjectsAction, LoadAllProjectsAction})
+        connect(a, &QAction::triggered, this, [this, a] { runGuarded([this, a] { LoadProjects(a); }); });
+    connect(Timer, &QTimer::timeout, this, [this] { runGuarded([this] { TimerTimer(); }); });
+    // Closing the list with a category chosen takes the error mark away.
+    connect(JvDBLookupCombo1, &QComboBox::activated, this, [this] {
+        if (!JvDBLookupCombo1->currentText().isEmpty())
+            Validators->ClearErrors();
+    });
+
+    // The categories list is shared by every timer frame and is refilled
+    // whenever one of them reloads, so the chosen category is kept by its key.
+    TClientDataset *categories = dmData->CategoriesDataset();
+    JvDBLookupCombo1->setModel(categories);
+    connect(categories, &QAbstractItemModel::modelAboutToBeReset, this,
+            [this] { m_categoriesResetting = true; });
+    connect(categories, &QAbstractItemModel::modelReset, this, &TProjectTimerFrame::restoreCategory);
+    connect(JvDBLookupCombo1, &QComboBox::currentIndexChanged, this, [this, categories](int index) {
+        if (m_categoriesResetting)
+            return;
+        m_categoryKey = index < 0 ? QString() : categories->Value(index, QStringLiteral("CA_PK")).toString();
+    });
+    restoreCategory();
+
+    SetRunningControls(false);
+    m_activeRow = -1;
+    TimerActive = anyRunInProgress();
+    ReloadAction->trigger();
+    StoreColumnWidths(false);
+    m_initialised = true;
+}
+
+void TProjectTimerFrame::restoreCategory()
+{
+    m_categoriesResetting = true;
+    TClientDataset *categories = dmData->CategoriesDataset();
+    int found = -1;
+    // A closed list is about to be filled again; only a filled one tells
+    // that the category is gone.
+    if (categories->Active()) {
+        JvDBLookupCombo1->setModelColumn(
+            std::max(0, categories->FieldIndex(QStringLiteral("CA_NAME"))));
+        for (int row = 0; row < categories->RecordCount(); ++row) {
+            if (categories->Value(row, QStringLiteral("CA_PK")).toString() == m_categoryKey) {
+                found = row;
+                break;
+            }
+        }
+        if (found < 0)
+            m_categoryKey.clear();
+    }
+    JvDBLookupCombo1->setCurrentIndex(found);
+    m_categoriesResetting = false;
+}
+
+bool TProjectTimerFrame::TimerRunning() const
+{
+    return Timer->isActive();
+}
+
+QTableWidgetItem *TProjectTimerFrame::cell(int row, int column)
+{
+    QTableWidgetItem *item = ProjectGrid->item(row, column);
+    if (item)
+        return item;
+    item = new QTableWidgetItem;
+    item->setFlags(column == FixedColumn ? Qt::ItemIsEnabled
+                                         : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    if (column == FixedColumn)
+        item->setBackground(palette().button());
+    ProjectGrid->setItem(row, column, item);
+    return item;
+}
+
+QString TProjectTimerFrame::cellText(int row, int column) const
+{
+    const QTableWidgetItem *item = ProjectGrid->item(row, column);
+    return item ? item->text() : QString();
+}
+
+void TProjectTimerFrame::setRowBackground(int row, const QBrush &brush)
+{
+    for (int column = ProjectNameColumn; column < ColumnCount; ++column)
+        cell(row, column)->setBackground(brush);
+}
+
+double TProjectTimerFrame::roundedNow() const
+{
+    const QDateTime now = m_clock.now();
+    const double timeOfDay = RoundToMinute(DateTimeValue::fromTime(now.time()));
+    // From 23:59:30 the minute rounds to midnight of the next day.
+    const QDate day = timeOfDay == 0 && now.time().hour() == 23 ? now.date().addDays(1) : now.date();
+    return DateTimeValue::fromDate(day) + timeOfDay;
+}
+
+bool TProjectTimerFrame::anyRunInProgress() const
+{
+    // The frames of one program form a chain: each interruption dialog is a
+    // child of the frame whose run it interrupts.
+    const TProjectTimerFrame *top = this;
+    for (const QWidget *w = parentWidget(); w; w = w->parentWidget())
+        if (auto *frame = qobject_cast<const TProjectTimerFrame *>(w))
+            top = frame;
+    const QList<TProjectTimerFrame *> nested = top->findChildren<TProjectTimerFrame *>();
+    return top->m_running
+           || std::any_of(nested.cbegin(), nested.cend(),
+                          [](const TProjectTimerFrame *frame) { return frame->m_running; });
+}
+
+void TProjectTimerFrame::LoadProjects(QAction *sender)
+{
+    QString status = QStringLiteral("%");
+    if (sender == LoadActiveProjectsAction
+        || (sender == ReloadAction && ProgramOptions->LoadProjects == QLatin1String("ACTIVE")))
+        status = QStringLiteral("IN PROGRESS");
+    TSQLFilter filter(QStringLiteral("PROJECT"));
+    filter.AddJoin(QStringLiteral("CLIENT"), QStringLiteral("CL_PK"), QStringLiteral("PR_CL"));
+    filter.AddMatch(QStringLiteral("PR_STATUS"), status);
+    filter.AddOrderBy(QStringLiteral("PR_NAME"), QStringLiteral("ASC"));
+
+    ProjectGrid->clearContents();
+    for (int row = 0; row < ProjectGrid->rowCount(); ++row)
+        cell(row, FixedColumn);
+    m_activeRow = -1;
+    ProjectDataset->Close();
+    ProjectDataset->SetCommandText(filter.GetSelectSQL());
+    ProjectDataset->Open(*dmData);
+
+    const int count = ProjectDataset->RecordCount();
+    if (count > 0)
+        ProjectGrid->setRowCount(count);
+    for (int row = 0; row < count; ++row) {
+        auto value = [&](const char *field) { return ProjectDataset->Value(row, QLatin1String(field)); };
+        const QString name = value("PR_NAME").toString();
+        const double rate = value("PR_RATE").toDouble();
+        cell(row, FixedColumn);
+        cell(row, ProjectNameColumn)->setText(name);
+        cell(row, RateColumn)->setText(
+            rateText(name == TempProjectName ? ProgramOptions->DefaultRate : rate));
+        QTableWidgetItem *billable = cell(row, BillableColumn);
+        billable->setFlags(billable->flags() | Qt::ItemIsUserCheckable);
+        billable->setCheckState(rate > 0 ? Qt::Checked : Qt::Unchecked);
+        cell(row, ProjectKeyColumn)->setText(value("PR_PK").toString());
+        cell(row, ClientKeyColumn)->setText(value("PR_CL").toString());
+        cell(row, ClientNameColumn)->setText(value("CL_NAME").toString());
+    }
+    if (ProjectGrid->currentRow() < 0)
+        ProjectGrid->setCurrentCell(0, ProjectNameColumn);
+    dmData->RefreshCategories();
+    // The database answers again: runs it refused earlier go in now.
+    if (!m_unstoredRuns.isEmpty())
+        StoreUnstoredRuns();
+}
+
+bool TProjectTimerFrame::lookupProject(int row)
+{
+    const QString key = row < 0 ? QString() : cellText(row, ProjectKeyColumn);
+    if (key.isEmpty() || !ProjectDataset->Active())
+        return false;
+    for (int i = 0; i < ProjectDataset->RecordCount(); ++i) {
+        if (ProjectDataset->Value(i, QStringLiteral("PR_PK")).toString().compare(key, Qt::CaseInsensitive) != 0)
+            continue;
+        m_clientKey = ProjectDataset->Value(i, QStringLiteral("PR_CL")).toString();
+        m_projectKey = ProjectDataset->Value(i, QStringLiteral("PR_PK")).toString();
+        m_projectRate = ProjectDataset->Value(i, QStringLiteral("PR_RATE")).toDouble();
+        return true;
+    }
+    return false;
+}
+
+void TProjectTimerFrame::StartTimer()
+{
+    Validators->ClearErrors();
+    if (!Validators->Validate()) {
+        JvDBLookupCombo1->setFocus();
+        return;
+    }
+    const int row = ProjectGrid->currentRow();
+    if (!lookupProject(row)) {
+        m_prompter.warning(NoProjectText);
+        return;
+    }
+    m_interruptTotal = m_interruptStart = m_interruptEnd = 0;
+    m_pauseTotal = m_pauseStart = 0;
+    m_timerEnd = m_timerElapsed = 0;
+    ProjectNotes->clear();
+    m_activeRow = row;
+    m_timerStart = roundedNow();
+    Timer->start();
+    m_running = true;
+    TimerActive = true;
+    SetRunningControls(true);
+    cell(row, StartTimeColumn)->setText(timeText(m_timerStart));
+    cell(row, EndTimeColumn)->setText(QString());
+    cell(row, DurationColumn)->setText(shortDurationText(0));
+    StatusPanel0->setText(TimerActiveText);
+    if (OnTimerStateChange)
+        OnTimerStateChange(true);
+    m_savedRowColor = cell(row, ProjectNameColumn)->background();
+    setRowBackground(row, ActiveRowColor);
+}
+
+void TProjectTimerFrame::TimerTimer()
+{
+    if (!m_running)
+        return;
+    const double now = roundedNow();
+    m_timerElapsed = now - m_timerStart - m_interruptTotal - m_pauseTotal;
+    cell(m_activeRow, DurationColumn)->setText(shortDurationText(m_timerElapsed));
+    const bool pastStopTime = ProgramOptions->AutoStop
+                              && m_clock.now().time() > DateTimeValue::toTime(ProgramOptions->AutoStopTime);
+    if (pastStopTime || minutesBetween(m_timerStart, now) >= MaxRunMinutes) {
+        AppendAutoStopNote();
+        StopTimer();
+    }
+}
+
+void TProjectTimerFrame::AppendAutoStopNote()
+{
+    const QString note = Messages::format(22, {m_clock.now().time().toString(LocaleFormats::longTimeFormat())});
+    if (!ProjectNotes->toPlainText().isEmpty())
+        ProjectNotes->appendPlainText(QString());
+    ProjectNotes->appendPlainText(note);
+}
+
+void TProjectTimerFrame::StopTimer()
+{
+    if (!m_running)
+        return;
+    m_timerEnd = roundedNow();
+    if (minutesBetween(m_timerStart, m_timerEnd) > MaxRunMinutes)
+        m_timerEnd = m_timerStart + MaxRunMinutes / (24.0 * 60);
+    // A pause or an interruption still open ends with the run.
+    if (paused()) {
+        m_pauseTotal += std::max(0.0, m_timerEnd - m_pauseStart);
+        m_pauseStart = 0;
+        PauseAction->setText(PauseCaption);
+    }
+    if (m_interrupting) {
+        m_interruptEnd = m_timerEnd;
+        m_interruptTotal += std::max(0.0, m_interruptEnd - m_interruptStart);
+        m_interrupting = false;
+    }
+    m_timerElapsed = std::max(0.0, m_timerEnd - m_timerStart - m_interruptTotal - m_pauseTotal);
+    Timer->stop();
+    m_running = false;
+    SetRunningControls(false);
+    TimerActive = anyRunInProgress();
+    cell(m_activeRow, EndTimeColumn)->setText(timeText(m_timerEnd));
+    cell(m_activeRow, DurationColumn)->setText(shortDurationText(m_timerElapsed));
+    StatusPanel0->clear();
+    writeTimesheet();
+    if (OnTimerStateChange)
+        OnTimerStateChange(false);
+    setRowBackground(m_activeRow, m_savedRowColor);
+    m_activeRow = -1;
+}
+
+void TProjectTimerFrame::writeTimesheet()
+{
+    const bool temp = cellText(m_activeRow, ProjectNameColumn) == TempProjectName;
+    const double rate = temp ? cellText(m_activeRow, RateColumn).toDouble() : m_projectRate;
+    const bool billable = cell(m_activeRow, BillableColumn)->checkState() == Qt::Checked;
+    const double amount =
+        billable ? ComputeAmount(std::llround(rate * 10000), m_timerElapsed) / 10000 : 0.0;
+    const QDateTime now = m_clock.now();
+    using namespace DateTimeValue;
+    m_unstoredRuns.append({
+        {QStringLiteral("TS_PK"), QUuid::createUuid().toString(QUuid::WithBraces).toUpper()},
+        {QStringLiteral("TS_STARTDATE"), toDate(m_timerStart)},
+        {QStringLiteral("TS_STARTTIME"), toTime(m_timerStart)},
+        {QStringLiteral("TS_ENDDATE"), toDate(m_timerEnd)},
+        {QStringLiteral("TS_ENDTIME"), toTime(m_timerEnd)},
+        {QStringLiteral("TS_DURATION"), toTime(m_timerElapsed)},
+        {QStringLiteral("TS_PAUSE"), toTime(m_interruptTotal + m_pauseTotal)},
+        {QStringLiteral("TS_RATE"), rate},
+        {QStringLiteral("TS_BILLABLE"), billable ? 1 : 0},
+        {QStringLiteral("TS_AMOUNT"), amount},
+        {QStringLiteral("TS_CL"), m_clientKey},
+        {QStringLiteral("TS_PR"), m_projectKey},
+        {QStringLiteral("TS_USER"), QStringLiteral("")},
+        {QStringLiteral("TS_CA"), m_categoryKey},
+        {QStringLiteral("TS_NOTES"), ProjectNotes->toPlainText()},
+        {QStringLiteral("TS_CREATEDATE"), now},
+        {QStringLiteral("TS_UPDATEDATE"), now},
+    });
+    StoreUnstoredRuns();
+}
+
+bool TProjectTimerFrame::StoreUnstoredRuns()
+{
+    // Only the new rows go to the database; none of the table is read.
+    const bool stored = guarded(m_prompter, [this] {
+        while (!m_unstoredRuns.isEmpty()) {
+            insertRun(m_unstoredRuns.first());
+            m_unstoredRuns.removeFirst();
+        }
+    });
+    showUnstoredRuns();
+    return stored;
+}
+
+void TProjectTimerFrame::insertRun(const QVariantMap &row)
+{
+    const QStringList fields = row.keys();
+    QStringList params;
+    for (const QString &field : fields)
+        params << QLatin1Char(':') + field;
+    TSQLQuery query(*dmData);
+    query.SetSQL(QStringLiteral("INSERT INTO TIMESHEET (%1) VALUES (%2)")
+                     .arg(fields.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))));
+    for (auto it = row.cbegin(); it != row.cend(); ++it)
+        query.ParamByName(it.key(), it.value());
+    query.ExecSQL();
+}
+
+void TProjectTimerFrame::TakeUnstoredRuns(TProjectTimerFrame &other)
+{
+    m_unstoredRuns.append(other.m_unstoredRuns);
+    other.m_unstoredRuns.clear();
+    showUnstoredRuns();
+}
+
+void TProjectTimerFrame::showUnstoredRuns()
+{
+    const int count = UnstoredRunCount();
+    if (count == 0) {
+        StatusPanel1->clear();
+        return;
+    }
+    StatusPanel1->setText(count == 1 ? QStringLiteral("1 timer run is not stored yet; Reload stores it.")
+                                     : QStringLiteral("%1 timer runs are not stored yet; Reload stores them.")
+                                           .arg(count));
+}
+
+void TProjectTimerFrame::TogglePause()
+{
+    if (!m_running)
+        return;
+    if (paused()) {
+        m_pauseTotal += roundedNow() - m_pauseStart;
+        m_pauseStart = 0;
+        PauseAction->setText(PauseCaption);
+    } else {
+        m_pauseStart = roundedNow();
+        PauseAction->setText(ResumeCaption);
+    }
+    SetRunningControls(true);
+}
+
+void TProjectTimerFrame::InterruptTimer()
+{
+    if (!m_running || m_interrupting)
+        return;
+    m_interruptStart = roundedNow();
+    m_interrupting = true;
+    SetRunningControls(true);
+    {
+        TInterruptForm form(m_prompter, m_clock, this);
+        m_prompter.runDialog(form);
+        TakeUnstoredRuns(*form.TimerFrame());
+    }
+    // An automatic stop while the dialog was open has closed the
+    // interruption already.
+    if (m_interrupting) {
+        m_interruptEnd = roundedNow();
+        m_interruptTotal += m_interruptEnd - m_interruptStart;
+        m_interrupting = false;
+    }
+    SetRunningControls(m_running);
+    TimerActive = anyRunInProgress();
+}
+
+void TProjectTimerFrame::StartTempTimer()
+{
+    for (int row = 0; row < ProjectGrid->rowCount(); ++row) {
+        if (cellText(row, ProjectNameColumn) != TempProjectName)
+            continue;
+        ProjectGrid->setCurrentCell(row, ProjectNameColumn);
+        StartTimeAction->trigger();
+        return;
+    }
+}
+
+void TProjectTimerFrame::ResetGrid()
+{
+    m_activeRow = -1;
+    for (int row = 0; row < ProjectGrid->rowCount(); ++row) {
+        for (int column : {StartTimeColumn, EndTimeColumn, DurationColumn})
+            cell(row, column)->setText(QString());
+        QTableWidgetItem *billable = cell(row, BillableColumn);
+        if (billable->flags() & Qt::ItemIsUserCheckable)
+            billable->setCheckState(Qt::Unchecked);
+    }
+    showUnstoredRuns();
+    ProjectNotes->clear();
+    JvDBLookupCombo1->setCurrentIndex(-1);
+    m_categoryKey.clear();
+    Validators->ClearErrors();
+}
+
+void TProjectTimerFrame::EditTaskDescription()
+{
+    const QString text = ProjectNotes->toPlainText();
+    const QString edited = EditNotes(m_prompter, QStringLiteral("Task Description"), text, this);
+    if (edited != text)
+        ProjectNotes->setPlainText(edited);
+}
+
+void TProjectTimerFrame::AddCategory()
+{
+    auto form = TBaseDetailForm::Create<TCategoryDetailForm>(m_prompter, m_clock, this);
+    if (form->AddRecord())
+        dmData->RefreshCategories();
+}
+
+void TProjectTimerFrame::SetRunningControls(bool running)
+{
+    for (QAction *a : {StartTimeAction, ResetAction, ReloadAction, TempTimerAction,
+                       LoadActiveProjectsAction, LoadAllProjectsAction})
+        a->setEnabled(!running);
+    PopupEditorAction->setEnabled(running);
+    ProjectNotes->setEnabled(running);
+    // While the interruption dialog is open the run can only be stopped
+    // automatically: a pause would overlap the interruption.
+    PauseAction->setEnabled(running && !m_interrupting);
+    StopTimerAction->setEnabled(running && !paused() && !m_interrupting);
+    InterruptAction->setEnabled(running && !paused() && !m_interrupting);
+}
+
+QString TProjectTimerFrame::TrayHintText() const
+{
+    if (!m_running)
+        return Prompter::applicationTitle() + QStringLiteral(" 5.0");
+    return cellText(m_activeRow, ProjectNameColumn) + QStringLiteral(" - ")
+           + shortDurationText(m_timerElapsed);
+}
+
+void TProjectTimerFrame::StoreColumnWidths(bool save)
+{
+    if (!ProgramOptions)
+        return;
+    const QString file = columnWidthsFile();
+    if (!save && !QFile::exists(file))
+        return;
+    QSettings ini(file, QSettings::IniFormat);
+    const QString section = objectName();
+    if (!save && !ini.childGroups().contains(section))
+        return;
+    ini.beginGroup(section);
+    for (int column = 0; column < ColumnCount; ++column) {
+        if (save)
+            ini.setValue(QString::number(column), ProjectGrid->columnWidth(column));
+        else
+            ProjectGrid->setColumnWidth(column,
+                                        ini.value(QString::number(column), column == 0 ? 16 : 64).toInt());
+    }
+    ini.endGroup();
+}
+
+bool TProjectTimerFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == GroupBox1 && event->type() == QEvent::MouseButtonDblClick) {
+        runGuarded([this] { EditTaskDescription(); });
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,151 @@
+#pragma once
+
+#include <QBrush>
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+#include <QWidget>
+#include <functional>
+
+class Clock;
+class Prompter;
+class QAction;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QSplitter;
+class QStatusBar;
+class QTableWidget;
+class QTableWidgetItem;
+class QTimer;
+class TClientDataset;
+class TValidators;
+
+// The stopwatch for billable work: the user picks a category and a project
+// row and starts the timer; the run can be paused, interrupted (while another
+// task is timed in a nested frame) and stopped, and it stops by itself at the
+// options' stop time. Every finished run becomes one TIMESHEET row.
+//
+// Run times are full date-times rounded to the minute, so a run may cross
+// midnight; durations are days.
+class TProjectTimerFrame : public QWidget
+{
+    Q_OBJECT
+public:
+    // Grid columns.
+    enum Column {
+        FixedColumn,
+        ProjectNameColumn,
+        StartTimeColumn,
+        EndTimeColumn,
+        DurationColumn,
+        RateColumn,
+        BillableColumn,
+        ProjectKeyColumn,
+        ClientKeyColumn,
+        ClientNameColumn,
+        ColumnCount
+    };
+
+    // Builds the controls and runs InitFrame; a database error is shown and
+    // the frame comes up with an empty grid.
+    TProjectTimerFrame(Prompter &prompter, Clock &clock, QWidget *parent = nullptr);
+    // Saves the column widths; needs ProgramOptions still alive.
+    ~TProjectTimerFrame() override;
+
+    // Told true when a run starts and false once it has been stored.
+    std::function<void(bool)> OnTimerStateChange;
+
+    // True while a run is in progress, paused or interrupted included.
+    bool TimerRunning() const;
+    QString TrayHintText() const;
+
+    // Runs whose row the database refused; they are tried again before the
+    // next run is stored, on Reload, and by StoreUnstoredRuns. True when none
+    // is left.
+    int UnstoredRunCount() const { return int(m_unstoredRuns.size()); }
+    bool StoreUnstoredRuns();
+    // Takes over the unstored runs of a frame that goes away.
+    void TakeUnstoredRuns(TProjectTimerFrame &other);
+
+    void InitFrame();
+    void LoadProjects(QAction *sender);
+    void StartTimer();
+    void StopTimer();
+    void TimerTimer(); // the tick, every 1000 ms while a run is in progress
+    void TogglePause();
+    void InterruptTimer();
+    void StartTempTimer();
+    void ResetGrid();
+    void EditTaskDescription();
+    void AddCategory();
+    void AppendAutoStopNote();
+    void SetRunningControls(bool running);
+    void StoreColumnWidths(bool save);
+
+    // The chosen category's key (CA_PK); empty when none is chosen.
+    QString CategoryKey() const { return m_categoryKey; }
+    int ActiveRow() const { return m_activeRow; }
+
+    QAction *StartTimeAction, *StopTimerAction, *ResetAction, *ReloadAction, *TempTimerAction,
+        *LoadActiveProjectsAction, *LoadAllProjectsAction, *PopupEditorAction, *InterruptAction,
+        *CategoriesAction, *PauseAction;
+    QWidget *JvToolBar1;
+    QGroupBox *GroupBox2;
+    QComboBox *JvDBLookupCombo1;
+    QTableWidget *ProjectGrid;
+    QMenu *PopupMenu1;
+    QSplitter *JvSplitter1;
+    QGroupBox *GroupBox1;
+    QPlainTextEdit *ProjectNotes;
+    QStatusBar *JvStatusBar1;
+    QLabel *StatusPanel0, *StatusPanel1;
+    QTimer *Timer;
+    TClientDataset *ProjectDataset;
+    TValidators *Validators;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createActions();
+    void createControls();
+    void runGuarded(const std::function<void()> &work);
+    QTableWidgetItem *cell(int row, int column);
+    QString cellText(int row, int column) const;
+    void setRowBackground(int row, const QBrush &brush);
+    bool lookupProject(int row);
+    void writeTimesheet();
+    void insertRun(const QVariantMap &row);
+    void showUnstoredRuns();
+    void restoreCategory();
+    double roundedNow() const;
+    bool paused() const { return m_pauseStart != 0; }
+    bool anyRunInProgress() const;
+
+    Prompter &m_prompter;
+    Clock &m_clock;
+
+    QString m_clientKey;
+    double m_timerElapsed = 0;
+    double m_timerEnd = 0;
+    QString m_projectKey;
+    int m_activeRow = -1;
+    double m_timerStart = 0;
+    bool m_running = false;
+    double m_interruptTotal = 0;
+    double m_interruptStart = 0;
+    double m_interruptEnd = 0;
+    double m_pauseTotal = 0;
+    double m_pauseStart = 0; // 0 while no pause is open
+    QBrush m_savedRowColor;
+
+    bool m_interrupting = false; // this frame's interruption dialog is open
+    double m_projectRate = 0;    // PR_RATE of the project found at the start
+    QString m_categoryKey;
+    bool m_categoriesResetting = false;
+    bool m_initialised = false;
+    QList<QVariantMap> m_unstoredRuns;
+};
