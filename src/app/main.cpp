@@ -2,24 +2,98 @@
 
 #include "common/apperror.h"
 #include "common/globals.h"
+#include "common/makeaction.h"
 #include "common/messages.h"
 #include "common/prompter.h"
+#include "data/clientdataset.h"
 #include "data/data.h"
+#include "framework/reportrunner.h"
+#include "reports/commonhelpers.h"
+#include "screens/listcategories.h"
 #include "settings/optionsclass.h"
+#include "timer/projecttimer.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QPushButton>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QSaveFile>
 #include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QSystemTrayIcon>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWindowStateChangeEvent>
+#include <QXmlStreamReader>
+
+namespace {
+
+// The record lists the navigation bar opens, by the caption of its button.
+// Lists that do not exist yet have no entry, so their buttons open nothing.
+using ListFactory = std::function<TBaseListFrame *(Prompter &, Clock &, QWidget *)>;
+const QList<QPair<QString, ListFactory>> &navigationTable()
+{
+    static const QList<QPair<QString, ListFactory>> table = {
+        {QStringLiteral("Categories"),
+         [](Prompter &p, Clock &c, QWidget *parent) -> TBaseListFrame * {
+             return TBaseListFrame::Create<TListCategoriesFrame>(p, c, parent);
+         }},
+    };
+    return table;
+}
+
+// The tray images: a clock face whose hand steps round, and the pause image.
+QIcon trayImage(int step, bool paused)
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x80, 0, 0), 2));
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QRectF(2, 2, 28, 28));
+    if (paused) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0x80, 0, 0));
+        painter.drawRect(QRectF(10, 9, 4, 14));
+        painter.drawRect(QRectF(18, 9, 4, 14));
+    } else {
+        painter.translate(16, 16);
+        painter.rotate(90.0 * step);
+        painter.setPen(QPen(QColor(0x80, 0, 0), 3, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(QPointF(0, 0), QPointF(0, -10));
+    }
+    return QIcon(pixmap);
+}
+
+} // namespace
 
 TMainForm::TMainForm(Prompter &prompter, Clock &clock, const QString &baseDir, QWidget *parent)
-    : QMainWindow(parent), m_prompter(prompter), m_clock(clock)
+    : QMainWindow(parent), m_prompter(prompter), m_clock(clock), m_baseDir(baseDir)
 {
     setObjectName(QStringLiteral("MainForm"));
+    if (!m_baseDir.endsWith(QLatin1Char('/')))
+        m_baseDir += QLatin1Char('/');
     FormCreate(baseDir);
 }
 
 TMainForm::~TMainForm()
 {
+    qApp->removeEventFilter(this);
     FreeProgramObjects();
 }
 
@@ -49,24 +123,538 @@ void TMainForm::FormCreate(const QString &baseDir)
     SetupForm();
 }
 
+void TMainForm::createActions()
+{
+    ExitAction = MakeAction(this, "ExitAction", QStringLiteral("E&xit"), QStringLiteral("Exit the program."),
+                        QStyle::SP_DialogCloseButton);
+    ExitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+    ExitAction->setShortcutContext(Qt::WindowShortcut);
+    OptionsAction = MakeAction(this, "OptionsAction", QStringLiteral("&Options..."), {},
+                           QStyle::SP_FileDialogDetailedView);
+    ClientAction = MakeAction(this, "ClientAction", QStringLiteral("&Client"),
+                          QStringLiteral("Add new client."), QStyle::SP_DirHomeIcon);
+    ProjectAction = MakeAction(this, "ProjectAction", QStringLiteral("&Project"),
+                           QStringLiteral("Add new project."), QStyle::SP_DirIcon);
+    TimesheetAction = MakeAction(this, "TimesheetAction", QStringLiteral("&Timesheet"),
+                             QStringLiteral("Add new timesheet."), QStyle::SP_FileIcon);
+    AboutAction = MakeAction(this, "AboutAction", QStringLiteral("About..."), {}, QStyle::SP_CustomBase);
+    BackupAction = MakeAction(this, "BackupAction", QStringLiteral("&Backup ..."), {}, QStyle::SP_DriveHDIcon);
+    RestoreAction = MakeAction(this, "RestoreAction", QStringLiteral("&Restore ..."), {},
+                           QStyle::SP_BrowserReload);
+    ListClientsRptAction = MakeAction(this, "ListClientsRptAction", QStringLiteral("List &Clients ..."), {},
+                                  QStyle::SP_CustomBase);
+    ListProjectsRptAction = MakeAction(this, "ListProjectsRptAction", QStringLiteral("List &Projects ..."),
+                                   {}, QStyle::SP_CustomBase);
+    ListTimesheetsRptAction = MakeAction(this, "ListTimesheetsRptAction",
+                                     QStringLiteral("List &Timesheets ..."), {},
+                                     QStyle::SP_CustomBase);
+    CustomTimesheetReportAction = MakeAction(this, "CustomTimesheetReportAction",
+                                         QStringLiteral("&Custom Timesheet ..."), {},
+                                         QStyle::SP_CustomBase);
+    HelpAction = MakeAction(this, "HelpAction", QStringLiteral("Zorvant Help"), {},
+                        QStyle::SP_DialogHelpButton);
+    PauseTimerAction = MakeAction(this, "PauseTimerAction", QStringLiteral("Pause Timer"), {},
+                              QStyle::SP_MediaPause);
+    InterruptTimerAction = MakeAction(this, "InterruptTimerAction", QStringLiteral("Interrupt Timer ..."),
+                                  {}, QStyle::SP_MediaSeekForward);
+
+    // The dialogs these open are not part of the program yet.
+    for (QAction *a : {OptionsAction, ClientAction, ProjectAction, TimesheetAction,
+                       CustomTimesheetReportAction})
+        a->setEnabled(false);
+
+    auto bind = [this](QAction *a, const std::function<void()> &handler) {
+        connect(a, &QAction::triggered, this, [this, handler] { guarded(m_prompter, handler); });
+    };
+    connect(ExitAction, &QAction::triggered, this, &QWidget::close);
+    bind(BackupAction, [this] { dmData->BackupOrRestore(BackupAction->objectName()); });
+    bind(RestoreAction, [this] { dmData->BackupOrRestore(RestoreAction->objectName()); });
+    for (QAction *a : {ListClientsRptAction, ListProjectsRptAction, ListTimesheetsRptAction})
+        bind(a, [this, a] { runListReport(a); });
+    bind(HelpAction, [this] { HelpActionExecute(); });
+    bind(AboutAction, [this] { AboutActionExecute(); });
+    bind(PauseTimerAction, [this] { PauseTimerActionExecute(); });
+    bind(InterruptTimerAction, [this] {
+        if (m_timerFrame)
+            m_timerFrame->InterruptAction->trigger();
+    });
+}
+
+void TMainForm::createMenus()
+{
+    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->addActions({BackupAction, RestoreAction});
+    file->addSeparator();
+    file->addAction(ExitAction);
+    QMenu *reports = menuBar()->addMenu(QStringLiteral("&Reports"));
+    reports->addActions({ListClientsRptAction, ListProjectsRptAction, ListTimesheetsRptAction});
+    reports->addSeparator();
+    reports->addAction(CustomTimesheetReportAction);
+    menuBar()->addMenu(QStringLiteral("&Tools"))->addAction(OptionsAction);
+    QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->addActions({HelpAction, AboutAction});
+
+    QToolBar *tools = addToolBar(QStringLiteral("ToolBar"));
+    tools->setObjectName(QStringLiteral("ToolBar1"));
+    tools->setMovable(false);
+    tools->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    tools->setIconSize(QSize(16, 16));
+    tools->addActions({ClientAction, ProjectAction, TimesheetAction});
+    tools->addSeparator();
+    tools->addAction(OptionsAction);
+    // The tool bar's Options button reads without the dots.
+    if (auto *button = qobject_cast<QToolButton *>(tools->widgetForAction(OptionsAction)))
+        button->setText(QStringLiteral("&Options"));
+    tools->addSeparator();
+    tools->addAction(ExitAction);
+    for (QAction *a : tools->actions())
+        if (QWidget *w = tools->widgetForAction(a); w && !a->isSeparator())
+            w->setMinimumSize(63, 36);
+}
+
 void TMainForm::SetupForm()
 {
-    setCentralWidget(new QWidget(this));
+    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    createActions();
+    createMenus();
+
+    auto *central = new QWidget(this);
+    auto *row = new QHBoxLayout(central);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+
+    auto *navigation = new QWidget(central);
+    navigation->setObjectName(QStringLiteral("NavigationBar"));
+    navigation->setFixedWidth(120);
+    auto *navLayout = new QVBoxLayout(navigation);
+    navLayout->setContentsMargins(2, 2, 2, 2);
+    auto *group = new QLabel(QStringLiteral("Zorvant"), navigation);
+    group->setObjectName(QStringLiteral("NavigationGroup"));
+    group->setAlignment(Qt::AlignCenter);
+    group->setStyleSheet(QStringLiteral("background: #d8d8d8; font-weight: bold; padding: 3px;"));
+    navLayout->addWidget(group);
+    const QList<QPair<QString, QStyle::StandardPixmap>> buttons = {
+        {QStringLiteral("Clients"), QStyle::SP_DirHomeIcon},
+        {QStringLiteral("Projects"), QStyle::SP_DirIcon},
+        {QStringLiteral("Timesheets"), QStyle::SP_FileDialogListView},
+        {QStringLiteral("Categories"), QStyle::SP_FileDialogDetailedView}};
+    for (const auto &[caption, icon] : buttons) {
+        auto *button = new QToolButton(navigation);
+        button->setObjectName(caption + QStringLiteral("Button"));
+        button->setText(caption);
+        button->setIcon(style()->standardIcon(icon));
+        button->setIconSize(QSize(32, 32));
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setAutoRaise(true);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        connect(button, &QToolButton::clicked, this,
+                [this, caption] { guarded(m_prompter, [this, caption] { OpenListPage(caption); }); });
+        navLayout->addWidget(button);
+        m_navigation << button;
+    }
+    navLayout->addStretch();
+    row->addWidget(navigation);
+
+    auto *captionPanel = new QWidget(central);
+    auto *panelLayout = new QVBoxLayout(captionPanel);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->setSpacing(0);
+    auto *strip = new QWidget(captionPanel);
+    strip->setObjectName(QStringLiteral("TitleStrip"));
+    strip->setAttribute(Qt::WA_StyledBackground);
+    strip->setStyleSheet(QStringLiteral("#TitleStrip { background: maroon; }"));
+    auto *stripLayout = new QHBoxLayout(strip);
+    stripLayout->setContentsMargins(6, 2, 2, 2);
+    m_title = new QLabel(strip);
+    m_title->setObjectName(QStringLiteral("TitleLabel"));
+    QFont titleFont(QStringLiteral("Georgia"), 10);
+    titleFont.setBold(true);
+    m_title->setFont(titleFont);
+    m_title->setStyleSheet(QStringLiteral("color: white;"));
+    stripLayout->addWidget(m_title, 1);
+    m_closePage = new QToolButton(strip);
+    m_closePage->setObjectName(QStringLiteral("ClosePageButton"));
+    m_closePage->setAutoRaise(true);
+    m_closePage->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    m_closePage->setToolTip(QStringLiteral("Close this page"));
+    connect(m_closePage, &QToolButton::clicked, this, &TMainForm::ClosePage);
+    stripLayout->addWidget(m_closePage);
+    panelLayout->addWidget(strip);
+
+    m_pages = new QTabWidget(captionPanel);
+    m_pages->setObjectName(QStringLiteral("PageControl"));
+    m_pages->setTabPosition(QTabWidget::South);
+    panelLayout->addWidget(m_pages, 1);
+    row->addWidget(captionPanel, 1);
+    setCentralWidget(central);
+
+    m_statusPanel1 = new QLabel(this);
+    m_statusPanel1->setFixedWidth(120);
+    m_statusPanel2 = new QLabel(this);
+    statusBar()->addWidget(m_statusPanel1);
+    statusBar()->addWidget(m_statusPanel2);
+    statusBar()->setSizeGripEnabled(false);
+
+    auto *timerPage = new QWidget;
+    timerPage->setObjectName(QStringLiteral("ProjectTimerPage"));
+    auto *timerLayout = new QVBoxLayout(timerPage);
+    timerLayout->setContentsMargins(0, 0, 0, 0);
+    m_pages->addTab(timerPage, QStringLiteral("Project Timer"));
+    m_pages->setCurrentIndex(0);
+    connect(m_pages, &QTabWidget::currentChanged, this, &TMainForm::PageChange);
+    PageChange();
+
+    createTray();
+    qApp->installEventFilter(this);
+
+    m_timerFrame = new TProjectTimerFrame(m_prompter, m_clock, timerPage);
+    timerLayout->addWidget(m_timerFrame);
+    m_timerFrame->OnTimerStateChange = [this](bool on) { SetTrayAnimation(on); };
+
     guarded(m_prompter, [] { dmData->CheckUnclassifiedRecords(); });
+}
+
+void TMainForm::createTray()
+{
+    for (int i = 0; i < 4; ++i)
+        m_trayImages << trayImage(i, false);
+    m_trayMenu = new QMenu(this);
+    m_trayMenu->setObjectName(QStringLiteral("TrayMenu"));
+    m_trayMenu->addActions({ClientAction, ProjectAction, TimesheetAction});
+    m_trayMenu->addSeparator();
+    m_trayMenu->addActions({PauseTimerAction, InterruptTimerAction});
+    m_trayMenu->addSeparator();
+    m_trayMenu->addAction(ExitAction);
+    connect(m_trayMenu, &QMenu::aboutToShow, this, &TMainForm::TrayMenuAboutToShow);
+
+    m_trayAnimation = new QTimer(this);
+    m_trayAnimation->setInterval(1000);
+    connect(m_trayAnimation, &QTimer::timeout, this, [this] {
+        m_trayImage = (m_trayImage + 1) % int(m_trayImages.size());
+        if (m_tray && !m_trayPaused)
+            m_tray->setIcon(m_trayImages[m_trayImage]);
+        updateTrayHint();
+    });
+
+    // Where the desktop has no tray the program works without one.
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    m_tray = new QSystemTrayIcon(m_trayImages[0], this);
+    m_tray->setContextMenu(m_trayMenu);
+    m_tray->setToolTip(Prompter::applicationTitle());
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+        if (r == QSystemTrayIcon::DoubleClick) {
+            showNormal();
+            activateWindow();
+            m_tray->hide();
+        }
+    });
+}
+
+bool TMainForm::TrayAnimating() const
+{
+    return m_trayAnimation && m_trayAnimation->isActive();
+}
+
+void TMainForm::updateTrayHint()
+{
+    // The tray gives no word of the mouse passing over it, so the hint follows
+    // the timer at each step and each change instead.
+    if (m_tray && m_timerFrame)
+        m_tray->setToolTip(m_timerFrame->TrayHintText());
+}
+
+void TMainForm::SetTrayAnimation(bool on)
+{
+    updateTrayHint();
+    if (on) {
+        m_trayAnimation->start();
+        return;
+    }
+    m_trayAnimation->stop();
+    m_trayImage = 0;
+    if (m_tray && !m_trayPaused)
+        m_tray->setIcon(m_trayImages[0]);
+}
+
+void TMainForm::PauseTimerActionExecute()
+{
+    if (!m_timerFrame)
+        return;
+    m_timerFrame->PauseAction->trigger();
+    // The tray swaps between its own images and the pause image.
+    m_trayPaused = !m_trayPaused;
+    m_trayImage = 0;
+    if (m_tray)
+        m_tray->setIcon(m_trayPaused ? trayImage(0, true) : m_trayImages[0]);
+}
+
+void TMainForm::TrayMenuAboutToShow()
+{
+    if (!m_timerFrame)
+        return;
+    InterruptTimerAction->setEnabled(m_timerFrame->InterruptAction->isEnabled());
+    PauseTimerAction->setEnabled(m_timerFrame->PauseAction->isEnabled());
+    PauseTimerAction->setText(m_timerFrame->PauseAction->text());
+}
+
+QToolButton *TMainForm::NavigationButton(const QString &caption) const
+{
+    for (QToolButton *b : m_navigation)
+        if (b->text() == caption)
+            return b;
+    return nullptr;
+}
+
+void TMainForm::OpenListPage(const QString &caption)
+{
+    const auto &table = navigationTable();
+    const auto entry = std::find_if(table.begin(), table.end(),
+                                    [&](const auto &e) { return e.first == caption; });
+    if (entry == table.end())
+        return;
+    for (int i = 0; i < m_pages->count(); ++i) {
+        if (m_pages->tabText(i) == caption) {
+            m_pages->setCurrentIndex(i);
+            return;
+        }
+    }
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const int index = m_pages->addTab(page, caption);
+    m_pages->setCurrentIndex(index);
+    layout->addWidget(entry->second(m_prompter, m_clock, page));
+}
+
+void TMainForm::PageChange()
+{
+    const int index = m_pages->currentIndex();
+    m_title->setText(index >= 0 ? m_pages->tabText(index) : QString());
+    m_closePage->setVisible(index > 0);
+}
+
+void TMainForm::ClosePage()
+{
+    const int index = m_pages->currentIndex();
+    if (index <= 0)
+        return;
+    QWidget *page = m_pages->widget(index);
+    // The page that follows takes over; the first when the last one closed.
+    const int next = index + 1 < m_pages->count() ? index : 0;
+    m_pages->removeTab(index);
+    delete page;
+    m_pages->setCurrentIndex(next);
+    PageChange();
+}
+
+void TMainForm::runListReport(QAction *action)
+{
+    QString report;
+    if (action == ListClientsRptAction) {
+        dmData->PrepareClientReport(QString());
+        report = QStringLiteral("listclients");
+    } else if (action == ListProjectsRptAction) {
+        dmData->PrepareProjectReport(QString(), QString());
+        report = QStringLiteral("listprojects");
+    } else {
+        dmData->PrepareTimesheetReport(QString(), QString(), 0, 0, false, false);
+        report = QStringLiteral("listtimesheets");
+    }
+    RunReport(m_prompter, m_clock, report, *dmData->MasterDataset(),
+              [](const QString &name, QString &value, const auto &field) {
+                  dmData->ReporterGetValue(name, value, field);
+              },
+              this);
+}
+
+void TMainForm::HelpActionExecute()
+{
+    const QString file = m_baseDir + QStringLiteral("zorvant.chm");
+    if (CheckFileExists(m_prompter, file))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+}
+
+void TMainForm::AboutActionExecute()
+{
+    QDialog about(this);
+    about.setObjectName(QStringLiteral("AboutBox"));
+    about.setWindowTitle(QStringLiteral("About Zorvant"));
+    auto *layout = new QVBoxLayout(&about);
+    auto *name = new QLabel(QStringLiteral("Zorvant Time Tracker"), &about);
+    QFont big = name->font();
+    big.setPointSize(16);
+    name->setFont(big);
+    layout->addWidget(name);
+    layout->addWidget(new QLabel(QStringLiteral("Version %1").arg(QStringLiteral(ZORVANT_VERSION)), &about));
+    auto *ok = new QPushButton(QStringLiteral("OK"), &about);
+    connect(ok, &QPushButton::clicked, &about, &QDialog::accept);
+    layout->addWidget(ok, 0, Qt::AlignRight);
+    m_prompter.runDialog(about);
+}
+
+bool TMainForm::timerRunning() const
+{
+    return m_timerFrame && m_timerFrame->TimerRunning();
+}
+
+bool TMainForm::FormCloseQuery()
+{
+    if (timerRunning()) {
+        m_prompter.warning(Messages::text(5));
+        return false;
+    }
+    if (ProgramOptions && ProgramOptions->ConfirmExit && !m_prompter.confirm(Messages::text(4)))
+        return false;
+    if (ProgramOptions && ProgramOptions->BackupOnExit)
+        guarded(m_prompter, [this] { dmData->BackupOrRestore(BackupAction->objectName()); });
+    // Runs the database refused are stored now, or given up only when the user says so.
+    if (m_timerFrame && m_timerFrame->UnstoredRunCount() > 0 && !m_timerFrame->StoreUnstoredRuns()
+        && !m_prompter.confirm(QStringLiteral("%1 timer run(s) could not be stored in the database "
+                                              "and will be lost.\nDo you still want to quit?")
+                                   .arg(m_timerFrame->UnstoredRunCount())))
+        return false;
+    // A failing check is reported and closing goes on: with a missing database
+    // the program could otherwise never be closed.
+    if (dmData)
+        guarded(m_prompter, [] { dmData->CheckUnclassifiedRecords(); });
+    return true;
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)
 {
+    event->ignore();
+    if (m_closed) {
+        event->accept();
+        return;
+    }
+    if (!FormCloseQuery())
+        return;
+    storePlacement();
     FreeProgramObjects();
+    m_closed = true;
     event->accept();
 }
 
 void TMainForm::FreeProgramObjects()
 {
-    if (dmData)
-        guarded(m_prompter, [] { dmData->CloseData(); });
+    delete m_timerFrame;
+    m_timerFrame = nullptr;
     delete ProgramOptions;
     ProgramOptions = nullptr;
+    if (dmData)
+        guarded(m_prompter, [] { dmData->CloseData(); });
     delete dmData;
     dmData = nullptr;
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // Ctrl+X is Exit wherever the focus is in the window, a text field included.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (key->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_X) && widget
+            && widget->window() == this) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    if (m_statusPanel2)
+        m_statusPanel2->setFixedWidth(qMax(0, statusBar()->width() - m_statusPanel1->width() - 4));
+}
+
+void TMainForm::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    // Minimised, the window leaves the task bar for the tray.
+    if (event->type() == QEvent::WindowStateChange && m_tray) {
+        if (isMinimized()) {
+            updateTrayHint();
+            m_tray->show();
+            QTimer::singleShot(0, this, &QWidget::hide);
+        }
+    }
+}
+
+void TMainForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_tray)
+        m_tray->hide();
+    if (!m_placementApplied) {
+        m_placementApplied = true;
+        applyPlacement();
+    }
+}
+
+QString TMainForm::PlacementFile() const
+{
+    return m_baseDir + QStringLiteral("mainform.xml");
+}
+
+void TMainForm::storePlacement()
+{
+    const QRect normal = normalGeometry();
+    const int showCmd = isMaximized() ? 3 : isMinimized() ? 2 : 1;
+    const int dpi = screen() ? int(screen()->logicalDotsPerInch()) : 96;
+    const QString text =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Configuration>\n  <MainForm>\n"
+                       "    <ShowCmd>%1</ShowCmd>\n    <Flags>0</Flags>\n"
+                       "    <PixelsPerInch>%2</PixelsPerInch>\n"
+                       "    <MinMaxPos>-1,-1,-1,-1</MinMaxPos>\n"
+                       "    <NormPos>%3,%4,%5,%6</NormPos>\n  </MainForm>\n</Configuration>\n")
+            .arg(showCmd)
+            .arg(dpi)
+            .arg(normal.left())
+            .arg(normal.top())
+            .arg(normal.left() + normal.width())
+            .arg(normal.top() + normal.height());
+    QSaveFile file(PlacementFile());
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
+        guarded(m_prompter, [&] {
+            throw AppError(QStringLiteral("Cannot create file \"%1\". %2")
+                               .arg(PlacementFile(), file.errorString()));
+        });
+}
+
+void TMainForm::applyPlacement()
+{
+    QFile file(PlacementFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QXmlStreamReader reader(&file);
+    QHash<QString, QString> values;
+    bool inSection = false;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement()) {
+            if (reader.name() == QLatin1String("MainForm"))
+                inSection = true;
+            else if (inSection)
+                values.insert(reader.name().toString(), reader.readElementText());
+        } else if (reader.isEndElement() && reader.name() == QLatin1String("MainForm")) {
+            inSection = false;
+        }
+    }
+    if (reader.hasError() || values.isEmpty())
+        return;
+    const int dpi = screen() ? int(screen()->logicalDotsPerInch()) : 96;
+    if (values.value(QStringLiteral("PixelsPerInch")).toInt() != dpi)
+        return;
+    const QStringList pos = values.value(QStringLiteral("NormPos")).split(QLatin1Char(','));
+    if (pos.size() == 4) {
+        const QRect rect(QPoint(pos[0].toInt(), pos[1].toInt()),
+                         QSize(pos[2].toInt() - pos[0].toInt(), pos[3].toInt() - pos[1].toInt()));
+        if (rect.width() >= minimumWidth() && rect.height() >= minimumHeight())
+            setGeometry(rect);
+    }
+    if (values.value(QStringLiteral("ShowCmd")).toInt() == 3)
+        setWindowState(windowState() | Qt::WindowMaximized);
 }

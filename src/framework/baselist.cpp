@@ -8,6 +8,7 @@
 #include "data/clientdataset.h"
 #include "data/data.h"
 #include "framework/basedetail.h"
+#include "framework/columnwidths.h"
 #include "framework/datasetexporter.h"
 #include "framework/exportdialog.h"
 #include "framework/listgridmodel.h"
@@ -400,26 +401,7 @@ void TBaseListFrame::ListGridTitleClick(int column)
 
 void TBaseListFrame::StoreColumnWidths(bool save)
 {
-    if (!ProgramOptions)
-        return;
-    const QString file = ProgramOptions->BaseDir() + QStringLiteral("columnwidths.ini");
-    if (!save && !QFile::exists(file))
-        return;
-    QSettings ini(file, QSettings::IniFormat);
-    const QString section = objectName();
-    if (save) {
-        ini.beginGroup(section);
-        for (int i = 0; i < GridModel->columnCount(); ++i)
-            ini.setValue(QString::number(i), ListGrid->columnWidth(i));
-        ini.endGroup();
-        return;
-    }
-    if (!ini.childGroups().contains(section))
-        return;
-    ini.beginGroup(section);
-    for (int i = 0; i < GridModel->columnCount(); ++i)
-        ListGrid->setColumnWidth(i, ini.value(QString::number(i), i == 0 ? 16 : 64).toInt());
-    ini.endGroup();
+    StoreGridColumnWidths(ListGrid, objectName(), GridModel->columnCount(), save);
 }
 
 void TBaseListFrame::HideToolBarButton(QAction *action)

@@ -5,12 +5,14 @@
 #include "common/datetimevalue.h"
 #include "common/globals.h"
 #include "common/localeformats.h"
+#include "common/makeaction.h"
 #include "common/messages.h"
 #include "common/prompter.h"
 #include "data/clientdataset.h"
 #include "data/data.h"
 #include "data/sqlfilterclass.h"
 #include "data/sqlquery.h"
+#include "framework/columnwidths.h"
 #include "framework/popupedit.h"
 #include "framework/validators.h"
 #include "reports/commonhelpers.h"
@@ -76,11 +78,6 @@ QString shortDurationText(double duration)
 {
     return DateTimeValue::toTime(std::max(0.0, duration)).toString(ShortDurationFormat);
 }
-
-QString columnWidthsFile()
-{
-    return ProgramOptions->BaseDir() + QStringLiteral("columnwidths.ini");
-}
 } // namespace
 
 TProjectTimerFrame::TProjectTimerFrame(Prompter &prompter, Clock &clock, QWidget *parent)
@@ -101,41 +98,31 @@ TProjectTimerFrame::~TProjectTimerFrame()
 
 void TProjectTimerFrame::createActions()
 {
-    auto action = [this](const char *name, const QString &caption, const QString &hint,
-                         QStyle::StandardPixmap icon) {
-        auto *a = new QAction(caption, this);
-        a->setObjectName(QLatin1String(name));
-        a->setToolTip(hint.isEmpty() ? QString(caption).remove(QLatin1Char('&')) : hint);
-        a->setStatusTip(hint);
-        if (icon != QStyle::SP_CustomBase)
-            a->setIcon(style()->standardIcon(icon));
-        return a;
-    };
-    StartTimeAction = action("StartTimeAction", QStringLiteral("&Start"),
+    StartTimeAction = MakeAction(this, "StartTimeAction", QStringLiteral("&Start"),
                              QStringLiteral("Start the timer."), QStyle::SP_MediaPlay);
-    StopTimerAction = action("StopTimerAction", QStringLiteral("S&top"),
+    StopTimerAction = MakeAction(this, "StopTimerAction", QStringLiteral("S&top"),
                              QStringLiteral("Stop the timer."), QStyle::SP_MediaStop);
-    ResetAction = action("ResetAction", QStringLiteral("&Reset"),
+    ResetAction = MakeAction(this, "ResetAction", QStringLiteral("&Reset"),
                          QStringLiteral("Reset the timer grid."), QStyle::SP_DialogResetButton);
-    ReloadAction = action("ReloadAction", QStringLiteral("Re&load"),
+    ReloadAction = MakeAction(this, "ReloadAction", QStringLiteral("Re&load"),
                           QStringLiteral("Reload the projects into the grid."),
                           QStyle::SP_BrowserReload);
-    TempTimerAction = action("TempTimerAction", QStringLiteral("&Temp"),
+    TempTimerAction = MakeAction(this, "TempTimerAction", QStringLiteral("&Temp"),
                              QStringLiteral("Track time for an unassigned task."),
                              QStyle::SP_FileIcon);
-    LoadActiveProjectsAction = action("LoadActiveProjectsAction",
+    LoadActiveProjectsAction = MakeAction(this, "LoadActiveProjectsAction",
                                       QStringLiteral("Load Active Projects"), {},
                                       QStyle::SP_CustomBase);
-    LoadAllProjectsAction = action("LoadAllProjectsAction", QStringLiteral("Load All Projects"), {},
+    LoadAllProjectsAction = MakeAction(this, "LoadAllProjectsAction", QStringLiteral("Load All Projects"), {},
                                    QStyle::SP_CustomBase);
-    PopupEditorAction = action("PopupEditorAction", QStringLiteral("&Edit"), {},
+    PopupEditorAction = MakeAction(this, "PopupEditorAction", QStringLiteral("&Edit"), {},
                                QStyle::SP_FileDialogDetailedView);
-    InterruptAction = action("InterruptAction", QStringLiteral("&Interrupt"),
+    InterruptAction = MakeAction(this, "InterruptAction", QStringLiteral("&Interrupt"),
                              QStringLiteral("Interrupt the current task."),
                              QStyle::SP_MessageBoxWarning);
-    CategoriesAction = action("CategoriesAction", QStringLiteral("&Category"), {},
+    CategoriesAction = MakeAction(this, "CategoriesAction", QStringLiteral("&Category"), {},
                               QStyle::SP_FileDialogNewFolder);
-    PauseAction = action("PauseAction", PauseCaption, QStringLiteral("Pause the timer."),
+    PauseAction = MakeAction(this, "PauseAction", PauseCaption, QStringLiteral("Pause the timer."),
                          QStyle::SP_MediaPause);
 }
 
@@ -744,24 +731,7 @@ QString TProjectTimerFrame::TrayHintText() const
 
 void TProjectTimerFrame::StoreColumnWidths(bool save)
 {
-    if (!ProgramOptions)
-        return;
-    const QString file = columnWidthsFile();
-    if (!save && !QFile::exists(file))
-        return;
-    QSettings ini(file, QSettings::IniFormat);
-    const QString section = objectName();
-    if (!save && !ini.childGroups().contains(section))
-        return;
-    ini.beginGroup(section);
-    for (int column = 0; column < ColumnCount; ++column) {
-        if (save)
-            ini.setValue(QString::number(column), ProjectGrid->columnWidth(column));
-        else
-            ProjectGrid->setColumnWidth(column,
-                                        ini.value(QString::number(column), column == 0 ? 16 : 64).toInt());
-    }
-    ini.endGroup();
+    StoreGridColumnWidths(ProjectGrid, objectName(), ColumnCount, save);
 }
 
 bool TProjectTimerFrame::eventFilter(QObject *watched, QEvent *event)

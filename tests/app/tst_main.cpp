@@ -95,8 +95,9 @@ private slots:
         FakePrompter prompter;
         FakeClock clock;
         TMainForm form(prompter, clock, folder.path());
-        // The connection error, then the unclassified check's own error.
-        QCOMPARE(prompter.messages.size(), 2);
+        // The connection error, the timer's project list, then the unclassified
+        // check: each reports the database layer's own error.
+        QCOMPARE(prompter.messages.size(), 3);
         for (const auto &shown : prompter.messages) {
             QCOMPARE(shown.icon, Prompter::Icon::Error);
             QVERIFY2(shown.text.contains("zorvantdb.fdb"), qPrintable(shown.text));

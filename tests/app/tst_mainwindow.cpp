@@ -1,0 +1,218 @@
+#include "app/main.h"
+#include "common/fakeclock.h"
+#include "common/fakeprompter.h"
+#include "common/globals.h"
+#include "common/programfolder.h"
+#include "data/data.h"
+#include "data/sqlquery.h"
+#include "settings/optionsclass.h"
+#include "timer/projecttimer.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QtTest>
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+    ProgramFolder *folder = nullptr;
+    FakePrompter *prompter = nullptr;
+    FakeClock clock;
+    TMainForm *form = nullptr;
+
+    void exec(const QString &sql)
+    {
+        TSQLQuery query(*dmData);
+        query.SetSQL(sql);
+        query.ExecSQL();
+    }
+
+    void open()
+    {
+        form = new TMainForm(*prompter, clock, folder->path());
+    }
+
+    void startTimer()
+    {
+        exec("INSERT INTO CATEGORIES (CA_PK, CA_NAME, CA_ACTIVE) VALUES ('{K}', 'Work', 'Y')");
+        TProjectTimerFrame *timer = form->ProjectTimerFrame();
+        timer->ReloadAction->trigger();
+        timer->JvDBLookupCombo1->setCurrentIndex(timer->JvDBLookupCombo1->findText("Work"));
+        timer->ProjectGrid->setCurrentCell(0, TProjectTimerFrame::ProjectNameColumn);
+        timer->StartTimeAction->trigger();
+        QVERIFY(timer->TimerRunning());
+    }
+
+private slots:
+    void init()
+    {
+        folder = new ProgramFolder;
+        folder->enter();
+        prompter = new FakePrompter;
+    }
+
+    void cleanup()
+    {
+        delete form;
+        form = nullptr;
+        delete prompter;
+        delete folder;
+        QVERIFY(!dmData && !ProgramOptions);
+    }
+
+    void pagesOpenOnceAndCloseToTheirNeighbour()
+    {
+        open();
+        QTabWidget *pages = form->PageControl();
+        QCOMPARE(pages->tabText(0), QString("Project Timer"));
+        QCOMPARE(form->TitleLabel()->text(), QString("Project Timer"));
+        QVERIFY(form->CloseButton()->isHidden());
+
+        form->NavigationButton("Categories")->click();
+        form->NavigationButton("Clients")->click(); // no list of that kind yet: nothing opens
+        QCOMPARE(pages->count(), 2);
+        QCOMPARE(form->TitleLabel()->text(), QString("Categories"));
+        QVERIFY(!form->CloseButton()->isHidden());
+        pages->setCurrentIndex(0);
+        form->NavigationButton("Categories")->click();
+        QCOMPARE(pages->count(), 2);
+        QCOMPARE(pages->currentIndex(), 1);
+
+        // Closing a page in the middle activates the one to its right; the
+        // right-most one gives way to the first page.
+        pages->addTab(new QWidget, "Other");
+        pages->setCurrentIndex(1);
+        form->CloseButton()->click();
+        QCOMPARE(pages->count(), 2);
+        QCOMPARE(form->TitleLabel()->text(), QString("Other"));
+        form->CloseButton()->click();
+        QCOMPARE(pages->count(), 1);
+        QCOMPARE(pages->currentIndex(), 0);
+        QVERIFY(form->CloseButton()->isHidden());
+        form->CloseButton()->click(); // the first page never closes
+        QCOMPARE(pages->count(), 1);
+    }
+
+    void closingIsRefusedWhileTheTimerRuns()
+    {
+        open();
+        ProgramOptions->ConfirmExit = true;
+        ProgramOptions->BackupOnExit = true;
+        startTimer();
+        QVERIFY(form->TrayAnimating());
+        prompter->clear();
+        form->show();
+        for (int way = 0; way < 2; ++way) {
+            if (way == 0)
+                form->ExitAction->trigger();
+            else
+                form->close();
+            QVERIFY(form->isVisible());
+        }
+        QCOMPARE(prompter->texts(), QStringList(2, "The project timer is still active. Please stop\n"
+                                                   "the timer before quitting the program."));
+        QVERIFY(dmData && ProgramOptions);
+
+        // The tray menu copies the timer's Pause state when it opens.
+        QCOMPARE(form->PauseTimerAction->text(), QString("Pause Timer"));
+        form->PauseTimerAction->trigger();
+        QVERIFY(form->TrayShowsPauseImage());
+        emit form->TrayMenu()->aboutToShow();
+        QCOMPARE(form->PauseTimerAction->text(), QString("Resume"));
+        form->PauseTimerAction->trigger();
+        QVERIFY(!form->TrayShowsPauseImage());
+
+        form->ProjectTimerFrame()->StopTimerAction->trigger();
+        QVERIFY(!form->TrayAnimating());
+    }
+
+    void closingConfirmsBacksUpWarnsAndStoresThePlacement()
+    {
+        open();
+        exec("INSERT INTO TIMESHEET (TS_PK, TS_CL) VALUES ('{X}', '" + TempClientKey + "')");
+        QFile::link(QStandardPaths::findExecutable("gbak"), folder->filePath("gbak"));
+        ProgramOptions->ConfirmExit = true;
+        ProgramOptions->BackupOnExit = true;
+        form->show();
+        form->setGeometry(40, 50, 700, 600);
+
+        prompter->clear();
+        prompter->answer({Prompter::Answer::No});
+        QVERIFY(!form->close());
+        QCOMPARE(prompter->texts(), QStringList{"Do you wish to quit the program?"});
+
+        prompter->clear();
+        QVERIFY(form->close());
+        QCOMPARE(prompter->texts().size(), 3);
+        QCOMPARE(prompter->texts()[0], QString("Do you wish to quit the program?"));
+        QCOMPARE(prompter->texts()[1], QString("Database successfully backed up."));
+        QVERIFY(prompter->texts()[2].startsWith("There is (are) 1 temporary timesheet records"));
+        QCOMPARE(prompter->busyTexts.last(), QString("Zorvant is closing its data files."));
+        QVERIFY(!dmData && !ProgramOptions);
+        QCOMPARE(QDir(folder->filePath("backup")).entryList({"*_zorvantdb.fbk"}).size(), 1);
+
+        // The next start puts the window where it was.
+        delete form;
+        prompter->clear();
+        open();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QCOMPARE(form->geometry(), QRect(40, 50, 700, 600));
+    }
+
+    void runsTheDatabaseRefusedAreNotDroppedSilently()
+    {
+        open();
+        startTimer();
+        // The database goes away while the run is timed.
+        QFile::rename(folder->databasePath(), folder->databasePath() + ".away");
+        dmData->CloseConnection();
+        form->ProjectTimerFrame()->StopTimerAction->trigger();
+        QCOMPARE(form->ProjectTimerFrame()->UnstoredRunCount(), 1);
+
+        prompter->clear();
+        prompter->answer({Prompter::Answer::Ok, Prompter::Answer::No});
+        QVERIFY(!form->close());
+        QCOMPARE(prompter->texts().size(), 2); // the database's error, then the question
+        QVERIFY(prompter->texts().last().contains("could not be stored"));
+
+        // Back again: closing stores the run.
+        QFile::rename(folder->databasePath() + ".away", folder->databasePath());
+        prompter->clear();
+        QVERIFY(form->close());
+        ProgramOptions = new TProgramOptions(folder->path());
+        dmData = new TdmData(*prompter, *ProgramOptions);
+        TSQLQuery query(*dmData);
+        query.SetSQL("SELECT COUNT(*) FROM TIMESHEET");
+        query.Open();
+        QVERIFY(query.Next());
+        QCOMPARE(query.query().value(0).toInt(), 1);
+        query.Close();
+        delete dmData;
+        dmData = nullptr;
+        delete ProgramOptions;
+        ProgramOptions = nullptr;
+    }
+
+    void aBrokenDatabaseDoesNotKeepTheWindowOpen()
+    {
+        open();
+        QFile::remove(folder->databasePath());
+        dmData->CloseConnection();
+        prompter->clear();
+        QVERIFY(form->close());
+        QCOMPARE(prompter->messages.size(), 1);
+        QCOMPARE(prompter->messages[0].icon, Prompter::Icon::Error);
+        QVERIFY(!dmData);
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
