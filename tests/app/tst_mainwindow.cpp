@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -199,6 +200,22 @@ private slots:
         dmData = nullptr;
         delete ProgramOptions;
         ProgramOptions = nullptr;
+    }
+
+    void ctrlXExitsEvenFromATextField()
+    {
+        open();
+        ProgramOptions->ConfirmExit = true;
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        QPlainTextEdit *notes = form->ProjectTimerFrame()->ProjectNotes;
+        notes->setPlainText("keep this");
+        notes->selectAll();
+        notes->setFocus();
+        prompter->answer({Prompter::Answer::No});
+        QTest::keyClick(notes, Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(prompter->texts(), QStringList{"Do you wish to quit the program?"});
+        QCOMPARE(notes->toPlainText(), QString("keep this")); // nothing was cut
     }
 
     void aBrokenDatabaseDoesNotKeepTheWindowOpen()
