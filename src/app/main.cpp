@@ -6,6 +6,7 @@
 #include "common/messages.h"
 #include "common/prompter.h"
 #include "data/clientdataset.h"
+#include "data/backuprestore.h"
 #include "data/data.h"
 #include "framework/reportrunner.h"
 #include "reports/commonhelpers.h"
@@ -309,7 +310,8 @@ void TMainForm::SetupForm()
 
     m_timerFrame = new TProjectTimerFrame(m_prompter, m_clock, timerPage);
     timerLayout->addWidget(m_timerFrame);
-    m_timerFrame->OnTimerStateChange = [this](bool on) { SetTrayAnimation(on); };
+    // A nested timer's stop must not stop the tray while the outer run goes on.
+    m_timerFrame->OnTimerStateChange = [this](bool on) { SetTrayAnimation(on || TimerActive); };
 
     guarded(m_prompter, [] { dmData->CheckUnclassifiedRecords(); });
 }
@@ -373,7 +375,8 @@ void TMainForm::SetTrayAnimation(bool on)
     }
     m_trayAnimation->stop();
     m_trayImage = 0;
-    if (m_tray && !m_trayPaused)
+    m_trayPaused = false;
+    if (m_tray)
         m_tray->setIcon(m_trayImages[0]);
 }
 
@@ -528,16 +531,28 @@ void TMainForm::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
-    if (!FormCloseQuery())
+    // The backup tool is still at work on the database: closing waits for it.
+    if (TBackupRestore::Running() || !FormCloseQuery())
         return;
     storePlacement();
     FreeProgramObjects();
     m_closed = true;
     event->accept();
+    if (m_tray)
+        m_tray->hide();
+    // Closed from the tray the window is hidden, and closing a hidden window
+    // does not end the program by itself.
+    QCoreApplication::quit();
 }
 
 void TMainForm::FreeProgramObjects()
 {
+    // The lists and the timer keep their column widths in the program folder.
+    while (m_pages && m_pages->count() > 1) {
+        QWidget *page = m_pages->widget(m_pages->count() - 1);
+        m_pages->removeTab(m_pages->count() - 1);
+        delete page;
+    }
     delete m_timerFrame;
     m_timerFrame = nullptr;
     delete ProgramOptions;

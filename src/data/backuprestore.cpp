@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 
 #include <filesystem>
 
@@ -93,6 +94,8 @@ QString TBackupRestore::BackupDateText(const QString &backupFile)
     return text;
 }
 
+int TBackupRestore::s_running = 0;
+
 void TBackupRestore::BackupOrRestore(const QString &command)
 {
     {
@@ -138,6 +141,8 @@ void TBackupRestore::Restore()
     runTool(QStringList{QStringLiteral("-rep")} + account() + QStringList{backupFile, restored},
             QStringLiteral("Zorvant is restoring the database."),
             QStringLiteral("The database could not be restored."));
+    // A timer tick during the restore may have opened the database again.
+    m_closeConnection();
     const QString kept = keepCurrentDatabase();
 
     std::error_code error;
@@ -176,6 +181,8 @@ void TBackupRestore::runTool(const QStringList &arguments, const QString &busyTe
 {
     const auto notice = m_prompter.busy(busyText);
     BusyCursor busy;
+    ++s_running;
+    const auto done = qScopeGuard([] { --s_running; });
     QProcess tool;
     tool.setProcessChannelMode(QProcess::MergedChannels);
     QEventLoop loop;

@@ -24,6 +24,9 @@ public:
     // opens it again. Failures throw AppError.
     void BackupOrRestore(const QString &command = QString());
 
+    // True while the backup tool is at work.
+    static bool Running() { return s_running > 0; }
+
 private:
     QString ToolPath() const;     // BaseDir + "gbak"
     QString DatabasePath() const; // DataLocation + "zorvantdb.fdb"
@@ -47,4 +50,5 @@ private:
     const Clock &m_clock;
     const TProgramOptions &m_options;
     std::function<void()> m_closeConnection;
+    static int s_running;
 };

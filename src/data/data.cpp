@@ -71,8 +71,7 @@ QSqlDatabase TdmData::Connection()
 
 void TdmData::CloseConnection()
 {
-    m_categoriesDataset->Close();
-    m_masterDataset->Close();
+    // The datasets are copies of their rows and hold no cursor: they stay.
     QSqlDatabase db = QSqlDatabase::database(QLatin1String(ConnectionName), false);
     db.close();
 }
@@ -133,6 +132,8 @@ void TdmData::CloseData()
 {
     BusyCursor busy;
     const auto notice = m_prompter.busy(Messages::text(11));
+    m_categoriesDataset->Close();
+    m_masterDataset->Close();
     CloseConnection();
 }
 

@@ -377,6 +377,13 @@ void TProjectTimerFrame::setRowBackground(int row, const QBrush &brush)
         cell(row, column)->setBackground(brush);
 }
 
+double TProjectTimerFrame::clockShift() const
+{
+    // Run times are local clock times; a change to or from summer time during
+    // the run moves the clock, not the work.
+    return (m_clock.now().offsetFromUtc() - m_startUtcOffset) / 86400.0;
+}
+
 double TProjectTimerFrame::roundedNow() const
 {
     const QDateTime now = m_clock.now();
@@ -479,6 +486,7 @@ void TProjectTimerFrame::StartTimer()
     ProjectNotes->clear();
     m_activeRow = row;
     m_timerStart = roundedNow();
+    m_startUtcOffset = m_clock.now().offsetFromUtc();
     Timer->start();
     m_running = true;
     TimerActive = true;
@@ -498,7 +506,7 @@ void TProjectTimerFrame::TimerTimer()
     if (!m_running)
         return;
     const double now = roundedNow();
-    m_timerElapsed = now - m_timerStart - m_interruptTotal - m_pauseTotal;
+    m_timerElapsed = now - m_timerStart - m_interruptTotal - m_pauseTotal - clockShift();
     cell(m_activeRow, DurationColumn)->setText(shortDurationText(m_timerElapsed));
     const bool pastStopTime = ProgramOptions->AutoStop
                               && m_clock.now().time() > DateTimeValue::toTime(ProgramOptions->AutoStopTime);
@@ -534,7 +542,8 @@ void TProjectTimerFrame::StopTimer()
         m_interruptTotal += std::max(0.0, m_interruptEnd - m_interruptStart);
         m_interrupting = false;
     }
-    m_timerElapsed = std::max(0.0, m_timerEnd - m_timerStart - m_interruptTotal - m_pauseTotal);
+    m_timerElapsed =
+        std::max(0.0, m_timerEnd - m_timerStart - m_interruptTotal - m_pauseTotal - clockShift());
     Timer->stop();
     m_running = false;
     SetRunningControls(false);

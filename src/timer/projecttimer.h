@@ -122,6 +122,7 @@ private:
     void showUnstoredRuns();
     void restoreCategory();
     double roundedNow() const;
+    double clockShift() const;
     bool paused() const { return m_pauseStart != 0; }
     bool anyRunInProgress() const;
 
@@ -134,6 +135,7 @@ private:
     QString m_projectKey;
     int m_activeRow = -1;
     double m_timerStart = 0;
+    int m_startUtcOffset = 0;
     bool m_running = false;
     double m_interruptTotal = 0;
     double m_interruptStart = 0;

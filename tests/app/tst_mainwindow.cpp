@@ -6,6 +6,7 @@
 #include "data/data.h"
 #include "data/sqlquery.h"
 #include "settings/optionsclass.h"
+#include "timer/interrupt.h"
 #include "timer/projecttimer.h"
 
 #include <QAction>
@@ -13,6 +14,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSettings>
+#include <QTableView>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -205,17 +208,65 @@ private slots:
     void ctrlXExitsEvenFromATextField()
     {
         open();
-        ProgramOptions->ConfirmExit = true;
         form->show();
         QVERIFY(QTest::qWaitForWindowActive(form));
+        startTimer(); // the notes box takes text while a run is timed
+        prompter->clear();
         QPlainTextEdit *notes = form->ProjectTimerFrame()->ProjectNotes;
         notes->setPlainText("keep this");
         notes->selectAll();
         notes->setFocus();
-        prompter->answer({Prompter::Answer::No});
+        QVERIFY(notes->hasFocus());
         QTest::keyClick(notes, Qt::Key_X, Qt::ControlModifier);
-        QCOMPARE(prompter->texts(), QStringList{"Do you wish to quit the program?"});
+        QCOMPARE(prompter->texts(), QStringList{"The project timer is still active. Please stop\n"
+                                                 "the timer before quitting the program."});
         QCOMPARE(notes->toPlainText(), QString("keep this")); // nothing was cut
+        form->ProjectTimerFrame()->StopTimerAction->trigger();
+    }
+
+    void theTrayFollowsEveryRunAndBackupsKeepTheCategories()
+    {
+        open();
+        startTimer();
+        // A nested run that stops leaves the outer one animating.
+        prompter->dialogScripts.enqueue([](QDialog &d) {
+            TProjectTimerFrame *nested = static_cast<TInterruptForm &>(d).TimerFrame();
+            nested->JvDBLookupCombo1->setCurrentIndex(nested->JvDBLookupCombo1->findText("Work"));
+            nested->ProjectGrid->setCurrentCell(0, TProjectTimerFrame::ProjectNameColumn);
+            nested->StartTimeAction->trigger();
+            nested->StopTimerAction->trigger();
+            d.reject();
+        });
+        form->InterruptTimerAction->trigger();
+        QVERIFY(form->TrayAnimating());
+        // A run stopped by itself while paused from the tray leaves the pause image.
+        form->PauseTimerAction->trigger();
+        QVERIFY(form->TrayShowsPauseImage());
+        ProgramOptions->AutoStop = true;
+        ProgramOptions->AutoStopTime = 0.25; // 06:00, before the clock's time
+        form->ProjectTimerFrame()->TimerTimer();
+        QVERIFY(!form->ProjectTimerFrame()->TimerRunning());
+        QVERIFY(!form->TrayAnimating());
+        QVERIFY(!form->TrayShowsPauseImage());
+
+        // A backup closes the connection; the category picker keeps its list.
+        QFile::link(QStandardPaths::findExecutable("gbak"), folder->filePath("gbak"));
+        const int categories = form->ProjectTimerFrame()->JvDBLookupCombo1->count();
+        form->BackupAction->trigger();
+        QVERIFY(prompter->texts().contains("Database successfully backed up."));
+        QCOMPARE(form->ProjectTimerFrame()->JvDBLookupCombo1->count(), categories);
+        QVERIFY(categories > 0);
+    }
+
+    void listColumnWidthsAreKeptWhenTheProgramCloses()
+    {
+        open();
+        form->NavigationButton("Categories")->click();
+        auto *grid = form->PageControl()->widget(1)->findChild<QTableView *>("ListGrid");
+        grid->setColumnWidth(0, 222);
+        QVERIFY(form->close());
+        QSettings ini(folder->filePath("columnwidths.ini"), QSettings::IniFormat);
+        QCOMPARE(ini.value("ListCategoriesFrame/0").toInt(), 222);
     }
 
     void aBrokenDatabaseDoesNotKeepTheWindowOpen()

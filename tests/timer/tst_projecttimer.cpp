@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTableWidget>
+#include <QTimeZone>
 #include <QtTest>
 
 namespace {
@@ -340,6 +341,22 @@ private slots:
             QVERIFY(QString::fromUtf8(stored("TS_NOTES").toByteArray())
                         .startsWith("*** The project timer was automatically stopped"));
         }
+    }
+
+    void summerTimeChangesTheClockNotTheDuration()
+    {
+        // In spring the clock goes from 02:00 to 03:00: 01:30 to 03:30 is one hour.
+        const QTimeZone berlin("Europe/Berlin");
+        TProjectTimerFrame *frame = open();
+        f->clock.set(QDateTime(QDate(2026, 3, 29), QTime(1, 30), berlin));
+        start(frame, Alpha);
+        f->clock.set(QDateTime(QDate(2026, 3, 29), QTime(3, 30), berlin));
+        frame->TimerTimer();
+        QCOMPARE(text(frame, Alpha, TProjectTimerFrame::DurationColumn), QString("01:00"));
+        frame->StopTimerAction->trigger();
+        QCOMPARE(stored("TS_STARTTIME").toTime(), QTime(1, 30));
+        QCOMPARE(stored("TS_ENDTIME").toTime(), QTime(3, 30));
+        QCOMPARE(stored("TS_DURATION").toTime(), minutes(60));
     }
 
     void startIsRefusedWithoutCategoryOrProject()
