@@ -382,7 +382,8 @@ void TMainForm::SetTrayAnimation(bool on)
 
 void TMainForm::PauseTimerActionExecute()
 {
-    if (!m_timerFrame)
+    // With no run to pause the image stays as it is.
+    if (!m_timerFrame || !m_timerFrame->PauseAction->isEnabled())
         return;
     m_timerFrame->PauseAction->trigger();
     // The tray swaps between its own images and the pause image.

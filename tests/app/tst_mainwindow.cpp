@@ -74,6 +74,9 @@ private slots:
     void pagesOpenOnceAndCloseToTheirNeighbour()
     {
         open();
+        // Pause from the tray with no run pauses nothing and keeps the image.
+        form->PauseTimerAction->trigger();
+        QVERIFY(!form->TrayShowsPauseImage());
         QTabWidget *pages = form->PageControl();
         QCOMPARE(pages->tabText(0), QString("Project Timer"));
         QCOMPARE(form->TitleLabel()->text(), QString("Project Timer"));
