@@ -413,17 +413,18 @@ void TProjectTimerFrame::LoadProjects(QAction *sender)
     if (sender == LoadActiveProjectsAction
         || (sender == ReloadAction && ProgramOptions->LoadProjects == QLatin1String("ACTIVE")))
         status = QStringLiteral("IN PROGRESS");
-    TSQLFilter filter(QStringLiteral("PROJECT"));
-    filter.AddJoin(QStringLiteral("CLIENT"), QStringLiteral("CL_PK"), QStringLiteral("PR_CL"));
-    filter.AddMatch(QStringLiteral("PR_STATUS"), status);
-    filter.AddOrderBy(QStringLiteral("PR_NAME"), QStringLiteral("ASC"));
+    const QString sql = QStringLiteral("SELECT * FROM PROJECT\r\n"
+                                       "INNER JOIN CLIENT ON CL_PK = PR_CL\r\n"
+                                       "WHERE PR_STATUS LIKE%1\r\n"
+                                       "ORDER BY PR_NAME ASC\r\n")
+                            .arg(TSQLFilter::Quoted(status));
 
     ProjectGrid->clearContents();
     for (int row = 0; row < ProjectGrid->rowCount(); ++row)
         cell(row, FixedColumn);
     m_activeRow = -1;
     ProjectDataset->Close();
-    ProjectDataset->SetCommandText(filter.GetSelectSQL());
+    ProjectDataset->SetCommandText(sql);
     ProjectDataset->Open(*dmData);
 
     const int count = ProjectDataset->RecordCount();
