@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QDateTime>
+#include <QHash>
 #include <QStringList>
 #include <QVariant>
 #include <vector>
@@ -8,7 +10,10 @@
 class TdmData;
 
 // An in-memory copy of a query's result: every row fetched once, read by
-// column name or through the model interface.
+// column name or through the model interface. Values are kept column by
+// column in their own types, and repeated short texts (names and keys that a
+// join repeats on every row) share one copy, so a list of 100 000 joined
+// records stays small.
 class TClientDataset : public QAbstractTableModel
 {
     Q_OBJECT
@@ -23,11 +28,11 @@ public:
     void Close();
     bool Active() const { return m_active; }
 
-    int RecordCount() const { return int(m_rows.size()); }
+    int RecordCount() const { return m_rowCount; }
     int FieldIndex(const QString &name) const; // -1 when there is no such field
     QStringList FieldNames() const { return m_fields; }
     QVariant Value(int row, const QString &field) const;
-    QVariant Value(int row, int column) const { return m_rows[size_t(row)][column]; }
+    QVariant Value(int row, int column) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -38,6 +43,20 @@ public:
 private:
     QString m_commandText;
     QStringList m_fields;
-    std::vector<QList<QVariant>> m_rows;
+    struct Column
+    {
+        int type = QMetaType::QString;   // what the column holds
+        std::vector<bool> null;
+        std::vector<QString> text;       // texts, text blobs
+        std::vector<double> real;        // floating point
+        std::vector<qint64> whole;       // integers, days, milliseconds of the day
+        std::vector<QDateTime> stamp;    // date and time
+        QHash<QString, QString> shared; // one copy of each short text while filling
+        bool sharing = true;
+        void append(const QVariant &value);
+        QVariant at(int row) const;
+    };
+    std::vector<Column> m_columns;
+    int m_rowCount = 0;
     bool m_active = false;
 };
