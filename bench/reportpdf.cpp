@@ -11,6 +11,7 @@
 #include "data/sqlquery.h"
 #include "reports/engine/report.h"
 #include "seeddata.h"
+#include "silentprompter.h"
 #include "settings/optionsclass.h"
 
 #include <QApplication>
@@ -24,20 +25,6 @@
 #include <cstdio>
 
 namespace {
-class SilentPrompter : public Prompter
-{
-public:
-    Answer message(const QString &, const QString &text, Icon, Buttons) override
-    {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        return Answer::Ok;
-    }
-    QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
-    std::unique_ptr<BusyNotice> busy(const QString &) override { return std::make_unique<BusyNotice>(); }
-    int runDialog(QDialog &) override { return 0; }
-};
-
 double peakMegabytes()
 {
     rusage usage{};

@@ -7,6 +7,7 @@
 #include "common/prompter.h"
 #include "createdatabase.h"
 #include "seeddata.h"
+#include "silentprompter.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,21 +21,6 @@
 #include <cstdio>
 
 namespace {
-
-// Answers every message silently so no modal box holds the run up.
-class SilentPrompter : public Prompter
-{
-public:
-    Answer message(const QString &, const QString &text, Icon, Buttons) override
-    {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        return Answer::Ok;
-    }
-    QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
-    std::unique_ptr<BusyNotice> busy(const QString &) override { return std::make_unique<BusyNotice>(); }
-    int runDialog(QDialog &) override { return 0; }
-};
 
 int child(int argc, char *argv[], const QString &folder)
 {

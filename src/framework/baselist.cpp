@@ -168,13 +168,17 @@ void TBaseListFrame::runGuarded(const std::function<void()> &work)
 void TBaseListFrame::SetupFrame()
 {
     RecordCountLabel->clear();
-    connect(FindAction, &QAction::triggered, this, [this] { runGuarded([this] { FindActionExecute(); }); });
-    connect(ResetAction, &QAction::triggered, this, [this] { runGuarded([this] { ResetActionExecute(); }); });
-    connect(NewAction, &QAction::triggered, this, [this] { runGuarded([this] { NewActionExecute(); }); });
-    connect(EditAction, &QAction::triggered, this, [this] { runGuarded([this] { EditActionExecute(); }); });
-    connect(DeleteAction, &QAction::triggered, this, [this] { runGuarded([this] { DeleteActionExecute(); }); });
-    connect(ExportAction, &QAction::triggered, this, [this] { runGuarded([this] { ExportActionExecute(); }); });
-    connect(PrintAction, &QAction::triggered, this, [this] { runGuarded([this] { PrintActionExecute(); }); });
+    const QList<QPair<QAction *, void (TBaseListFrame::*)()>> handlers = {
+        {FindAction, &TBaseListFrame::FindActionExecute},
+        {ResetAction, &TBaseListFrame::ResetActionExecute},
+        {NewAction, &TBaseListFrame::NewActionExecute},
+        {EditAction, &TBaseListFrame::EditActionExecute},
+        {DeleteAction, &TBaseListFrame::DeleteActionExecute},
+        {ExportAction, &TBaseListFrame::ExportActionExecute},
+        {PrintAction, &TBaseListFrame::PrintActionExecute}};
+    for (const auto &[action, handler] : handlers)
+        connect(action, &QAction::triggered, this,
+                [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); });
     connect(ListGrid, &QAbstractItemView::doubleClicked, EditAction, &QAction::trigger);
     connect(ListGrid->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { runGuarded([this, column] { ListGridTitleClick(column); }); });
