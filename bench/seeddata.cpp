@@ -1,5 +1,7 @@
 #include "seeddata.h"
 
+#include "common/dbaccount.h"
+
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -66,8 +68,8 @@ bool seed(const QString &databasePath, int timesheets, Counts *counts, QString *
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name);
         db.setDatabaseName(databasePath);
-        db.setUserName(QStringLiteral("SYSDBA"));
-        db.setPassword(QStringLiteral("quillborn"));
+        db.setUserName(QLatin1String(DatabaseUser));
+        db.setPassword(QLatin1String(DatabasePassword));
         db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
         if (!db.open()) {
             if (error)

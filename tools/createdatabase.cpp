@@ -1,5 +1,6 @@
 #include "createdatabase.h"
 
+#include "common/dbaccount.h"
 #include "schematext.h"
 
 #include <QDir>
@@ -73,11 +74,11 @@ bool create(const QString &path, QString *error)
     ISC_STATUS_ARRAY status;
     isc_db_handle db = 0;
     isc_tr_handle tr = 0;
-    const QByteArray create = QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA' PASSWORD "
-                                             "'quillborn' PAGE_SIZE 8192 DEFAULT CHARACTER "
-                                             "SET UTF8")
+    const QByteArray create = QStringLiteral("CREATE DATABASE '%1' USER '%2' PASSWORD '%3' "
+                                             "PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8")
                                   .arg(info.absoluteFilePath().replace(QLatin1Char('\''),
-                                                                       QLatin1String("''")))
+                                                                       QLatin1String("''")),
+                                       QLatin1String(DatabaseUser), QLatin1String(DatabasePassword))
                                   .toUtf8();
     isc_dsql_execute_immediate(status, &db, &tr, 0, create.constData(), 3, nullptr);
     if (failed(status, error))

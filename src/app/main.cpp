@@ -1,10 +1,12 @@
 #include "app/main.h"
 
+#include "common/programfont.h"
 #include "common/apperror.h"
 #include "common/globals.h"
 #include "common/makeaction.h"
 #include "common/messages.h"
 #include "common/prompter.h"
+#include "common/version.h"
 #include "data/clientdataset.h"
 #include "data/backuprestore.h"
 #include "data/data.h"
@@ -119,7 +121,7 @@ void TMainForm::FormCreate(const QString &baseDir)
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
-    setWindowTitle(Messages::format(3, {QStringLiteral("5")}));
+    setWindowTitle(Messages::format(Msg::MainCaption, {QLatin1String(ProgramMajorVersion)}));
 
     SetupForm();
 }
@@ -164,18 +166,15 @@ void TMainForm::createActions()
                        CustomTimesheetReportAction})
         a->setEnabled(false);
 
-    auto bind = [this](QAction *a, const std::function<void()> &handler) {
-        connect(a, &QAction::triggered, this, [this, handler] { guarded(m_prompter, handler); });
-    };
     connect(ExitAction, &QAction::triggered, this, &QWidget::close);
-    bind(BackupAction, [this] { dmData->BackupOrRestore(BackupAction->objectName()); });
-    bind(RestoreAction, [this] { dmData->BackupOrRestore(RestoreAction->objectName()); });
+    BindGuarded(BackupAction, m_prompter, [this] { dmData->BackupOrRestore(BackupAction->objectName()); });
+    BindGuarded(RestoreAction, m_prompter, [this] { dmData->BackupOrRestore(RestoreAction->objectName()); });
     for (QAction *a : {ListClientsRptAction, ListProjectsRptAction, ListTimesheetsRptAction})
-        bind(a, [this, a] { runListReport(a); });
-    bind(HelpAction, [this] { HelpActionExecute(); });
-    bind(AboutAction, [this] { AboutActionExecute(); });
-    bind(PauseTimerAction, [this] { PauseTimerActionExecute(); });
-    bind(InterruptTimerAction, [this] {
+        BindGuarded(a, m_prompter, [this, a] { runListReport(a); });
+    BindGuarded(HelpAction, m_prompter, [this] { HelpActionExecute(); });
+    BindGuarded(AboutAction, m_prompter, [this] { AboutActionExecute(); });
+    BindGuarded(PauseTimerAction, m_prompter, [this] { PauseTimerActionExecute(); });
+    BindGuarded(InterruptTimerAction, m_prompter, [this] {
         if (m_timerFrame)
             m_timerFrame->InterruptAction->trigger();
     });
@@ -215,7 +214,7 @@ void TMainForm::createMenus()
 
 void TMainForm::SetupForm()
 {
-    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    setFont(ProgramFont());
     createActions();
     createMenus();
 
@@ -490,7 +489,7 @@ void TMainForm::AboutActionExecute()
     big.setPointSize(16);
     name->setFont(big);
     layout->addWidget(name);
-    layout->addWidget(new QLabel(QStringLiteral("Version %1").arg(QStringLiteral(ZORVANT_VERSION)), &about));
+    layout->addWidget(new QLabel(QStringLiteral("Version %1").arg(QLatin1String(ProgramVersion)), &about));
     auto *ok = new QPushButton(QStringLiteral("OK"), &about);
     connect(ok, &QPushButton::clicked, &about, &QDialog::accept);
     layout->addWidget(ok, 0, Qt::AlignRight);
@@ -505,12 +504,12 @@ bool TMainForm::timerRunning() const
 bool TMainForm::FormCloseQuery()
 {
     if (timerRunning()) {
-        m_prompter.warning(Messages::text(5));
+        m_prompter.warning(Messages::text(Msg::TimerActiveOnExit));
         return false;
     }
-    if (ProgramOptions && ProgramOptions->ConfirmExit && !m_prompter.confirm(Messages::text(4)))
+    if (ProgramOptions->ConfirmExit && !m_prompter.confirm(Messages::text(Msg::ConfirmExit)))
         return false;
-    if (ProgramOptions && ProgramOptions->BackupOnExit)
+    if (ProgramOptions->BackupOnExit)
         guarded(m_prompter, [this] { dmData->BackupOrRestore(BackupAction->objectName()); });
     // Runs the database refused are stored now, or given up only when the user says so.
     if (m_timerFrame && m_timerFrame->UnstoredRunCount() > 0 && !m_timerFrame->StoreUnstoredRuns()
@@ -520,8 +519,7 @@ bool TMainForm::FormCloseQuery()
         return false;
     // A failing check is reported and closing goes on: with a missing database
     // the program could otherwise never be closed.
-    if (dmData)
-        guarded(m_prompter, [] { dmData->CheckUnclassifiedRecords(); });
+    guarded(m_prompter, [] { dmData->CheckUnclassifiedRecords(); });
     return true;
 }
 
@@ -533,7 +531,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
         return;
     }
     // The backup tool is still at work on the database: closing waits for it.
-    if (TBackupRestore::Running() || !FormCloseQuery())
+    if (dmData->BackupRunning() || !FormCloseQuery())
         return;
     storePlacement();
     FreeProgramObjects();

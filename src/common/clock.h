@@ -16,12 +16,5 @@ public:
     QDateTime now() const override;
 };
 
-// RAII hourglass cursor while a step runs.
-class BusyCursor
-{
-public:
-    BusyCursor();
-    ~BusyCursor();
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-};
+// TRANSITIONAL: the report preview still finds the busy cursor here.
+#include "common/busycursor.h"

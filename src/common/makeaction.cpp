@@ -1,5 +1,7 @@
 #include "common/makeaction.h"
 
+#include "common/apperror.h"
+
 #include <QAction>
 #include <QWidget>
 
@@ -13,4 +15,10 @@ QAction *MakeAction(QWidget *owner, const char *name, const QString &caption, co
     if (icon != QStyle::SP_CustomBase)
         action->setIcon(owner->style()->standardIcon(icon));
     return action;
+}
+
+void BindGuarded(QAction *action, Prompter &prompter, std::function<void()> handler)
+{
+    QObject::connect(action, &QAction::triggered, action,
+                     [&prompter, handler = std::move(handler)] { guarded(prompter, handler); });
 }

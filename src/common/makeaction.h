@@ -2,7 +2,9 @@
 
 #include <QStyle>
 #include <QString>
+#include <functional>
 
+class Prompter;
 class QAction;
 class QWidget;
 
@@ -11,3 +13,7 @@ class QWidget;
 // (none for SP_CustomBase).
 QAction *MakeAction(QWidget *owner, const char *name, const QString &caption,
                     const QString &hint = {}, QStyle::StandardPixmap icon = QStyle::SP_CustomBase);
+
+// Runs handler whenever the command is triggered, inside the error guard: a
+// failure is shown in the standard error box and the program goes on.
+void BindGuarded(QAction *action, Prompter &prompter, std::function<void()> handler);

@@ -6,42 +6,42 @@
 namespace Messages {
 
 namespace {
-const QHash<int, QString> &table()
+const QHash<Msg, QString> &table()
 {
-    static const QHash<int, QString> texts = {
-        {3, QStringLiteral("Zorvant Time Tracker %s")},
-        {4, QStringLiteral("Do you wish to quit the program?")},
-        {5, QStringLiteral("The project timer is still active. Please stop\n"
+    static const QHash<Msg, QString> texts = {
+        {Msg::MainCaption, QStringLiteral("Zorvant Time Tracker %s")},
+        {Msg::ConfirmExit, QStringLiteral("Do you wish to quit the program?")},
+        {Msg::TimerActiveOnExit, QStringLiteral("The project timer is still active. Please stop\n"
                            "the timer before quitting the program.")},
-        {6, QStringLiteral("Total No. of Records: %d")},
-        {7, QStringLiteral("The selected record and other associated records\n"
+        {Msg::RecordCount, QStringLiteral("Total No. of Records: %d")},
+        {Msg::ConfirmDelete, QStringLiteral("The selected record and other associated records\n"
                            "will be deleted. Do you wish to proceed?")},
-        {8, QStringLiteral("The project timer is currently active. The delete\n"
+        {Msg::DeleteWhileTimerActive, QStringLiteral("The project timer is currently active. The delete\n"
                            "operation cannot continue. Please make sure the timer\n"
                            "is off before deleting any record.")},
-        {9, QStringLiteral("Total Duration: %s")},
-        {10, QStringLiteral("Changes were made to this record. Do you\n"
+        {Msg::TotalDuration, QStringLiteral("Total Duration: %s")},
+        {Msg::ConfirmCancelChanges, QStringLiteral("Changes were made to this record. Do you\n"
                             "wish to cancel the changes?")},
-        {11, QStringLiteral("Zorvant is closing its data files.")},
-        {12, QStringLiteral("There is (are) %d temporary timesheet records that need "
+        {Msg::ClosingDataFiles, QStringLiteral("Zorvant is closing its data files.")},
+        {Msg::UnclassifiedRecords, QStringLiteral("There is (are) %d temporary timesheet records that need "
                             "reclassification.\nPlease make sure that they are assigned to "
                             "the appropriate client and \nproject.")},
-        {13, QStringLiteral("This operation will overwrite any existing data that was added "
+        {Msg::ConfirmRestore, QStringLiteral("This operation will overwrite any existing data that was added "
                             "after\nthe backup date of %s. Do you wish to continue?")},
-        {14, QStringLiteral("A client on its own cannot be selected for a timesheet.\n"
+        {Msg::ClientAloneForTimesheet, QStringLiteral("A client on its own cannot be selected for a timesheet.\n"
                             "Please select the appropriate project for the client.")},
-        {16, QStringLiteral("The record cannot be saved as errors exist.")},
-        {17, QStringLiteral("At least one search criterion must be specified.")},
-        {18, QStringLiteral("The selected record(s) were successfully deleted.")},
-        {19, QStringLiteral("Zorvant program options saved.")},
-        {20, QStringLiteral("The file %s was not found.")},
-        {21, QStringLiteral("The project timer is still active. Please stop it before "
+        {Msg::CannotSaveWithErrors, QStringLiteral("The record cannot be saved as errors exist.")},
+        {Msg::NoSearchCriterion, QStringLiteral("At least one search criterion must be specified.")},
+        {Msg::RecordsDeleted, QStringLiteral("The selected record(s) were successfully deleted.")},
+        {Msg::OptionsSaved, QStringLiteral("Zorvant program options saved.")},
+        {Msg::FileNotFound, QStringLiteral("The file %s was not found.")},
+        {Msg::InterruptedTimerActive, QStringLiteral("The project timer is still active. Please stop it before "
                             "closing this form.")},
-        {22, QStringLiteral("*** The project timer was automatically stopped by Zorvant at "
+        {Msg::AutoStopNote, QStringLiteral("*** The project timer was automatically stopped by Zorvant at "
                             "%s ***")},
-        {23, QStringLiteral("The client to which this project is linked to has changed. Do "
+        {Msg::ConfirmClientChange, QStringLiteral("The client to which this project is linked to has changed. Do "
                             "you wish to continue with the change?")},
-        {24, QStringLiteral("The selected category is used by at least one timesheet "
+        {Msg::CategoryInUse, QStringLiteral("The selected category is used by at least one timesheet "
                             "record. Deleting this category\nmay cause undesirable and "
                             "erroneous results. Do you still want to continue?")},
     };
@@ -49,12 +49,12 @@ const QHash<int, QString> &table()
 }
 } // namespace
 
-QString text(int id)
+QString text(Msg id)
 {
     return table().value(id);
 }
 
-QString format(int id, std::initializer_list<QVariant> args)
+QString format(Msg id, std::initializer_list<QVariant> args)
 {
     static const QRegularExpression placeholder(QStringLiteral("%[ds]"));
     const QString pattern = text(id);

@@ -1,6 +1,8 @@
 #include "data/backuprestore.h"
 
 #include "common/apperror.h"
+#include "common/busycursor.h"
+#include "common/dbaccount.h"
 #include "common/clock.h"
 #include "common/datetimevalue.h"
 #include "common/localeformats.h"
@@ -26,8 +28,8 @@ const QString StampPattern = QStringLiteral("YYYYMMDDHHMMSS");
 // The tool signs in with the administrator account of the connection.
 QStringList account()
 {
-    return {QStringLiteral("-user"), QStringLiteral("sysdba"), QStringLiteral("-pas"),
-            QLatin1String(TdmData::Password)};
+    return {QStringLiteral("-user"), QString::fromLatin1(DatabaseUser).toLower(),
+            QStringLiteral("-pas"), QLatin1String(DatabasePassword)};
 }
 
 QString native(const QString &path)
@@ -66,11 +68,6 @@ QString TBackupRestore::ToolPath() const
     return m_options.BaseDir() + QStringLiteral("gbak");
 }
 
-QString TBackupRestore::DatabasePath() const
-{
-    return QDir(m_options.DataLocation).filePath(QStringLiteral("zorvantdb.fdb"));
-}
-
 QString TBackupRestore::stamp() const
 {
     return m_clock.now().toString(QStringLiteral("yyyyMMddHHmmss"));
@@ -94,8 +91,6 @@ QString TBackupRestore::BackupDateText(const QString &backupFile)
     return text;
 }
 
-int TBackupRestore::s_running = 0;
-
 void TBackupRestore::BackupOrRestore(const QString &command)
 {
     {
@@ -115,7 +110,7 @@ void TBackupRestore::Backup()
     // A half-written backup must not be offered for a restore later.
     FileCleanup partial(target);
     runTool(QStringList{QStringLiteral("-b"), QStringLiteral("-t")} + account()
-                + QStringList{DatabasePath(), target},
+                + QStringList{m_options.DatabaseFile(), target},
             QStringLiteral("Zorvant is backing up the database."),
             QStringLiteral("The database could not be backed up."));
     partial.keep();
@@ -130,12 +125,12 @@ void TBackupRestore::Restore()
                                 QStringLiteral("Zorvant Database Backup (*.fbk)"));
     if (backupFile.isEmpty())
         return;
-    if (!m_prompter.confirm(Messages::format(13, {BackupDateText(backupFile)})))
+    if (!m_prompter.confirm(Messages::format(Msg::ConfirmRestore, {BackupDateText(backupFile)})))
         return;
 
     // The backup goes into a file of its own first, so a failing restore
     // leaves the database as it was.
-    const QString database = DatabasePath();
+    const QString database = m_options.DatabaseFile();
     const QString restored = database + QStringLiteral(".restoring");
     FileCleanup cleanup(restored);
     runTool(QStringList{QStringLiteral("-rep")} + account() + QStringList{backupFile, restored},
@@ -162,7 +157,7 @@ void TBackupRestore::Restore()
 
 QString TBackupRestore::keepCurrentDatabase()
 {
-    const QString database = DatabasePath();
+    const QString database = m_options.DatabaseFile();
     if (!QFile::exists(database))
         return {};
     const QString kept = QDir(backupFolder())
@@ -181,8 +176,6 @@ void TBackupRestore::runTool(const QStringList &arguments, const QString &busyTe
 {
     const auto notice = m_prompter.busy(busyText);
     BusyCursor busy;
-    ++s_running;
-    const auto done = qScopeGuard([] { --s_running; });
     QProcess tool;
     tool.setProcessChannelMode(QProcess::MergedChannels);
     QEventLoop loop;

@@ -24,12 +24,8 @@ public:
     // opens it again. Failures throw AppError.
     void BackupOrRestore(const QString &command = QString());
 
-    // True while the backup tool is at work.
-    static bool Running() { return s_running > 0; }
-
 private:
     QString ToolPath() const;     // BaseDir + "gbak"
-    QString DatabasePath() const; // DataLocation + "zorvantdb.fdb"
     // The backup time that a backup file's name starts with, written as the
     // confirmation of a restore shows it. Throws AppError for a name that
     // does not start with a "YYYYMMDDHHMMSS" stamp.
@@ -50,5 +46,4 @@ private:
     const Clock &m_clock;
     const TProgramOptions &m_options;
     std::function<void()> m_closeConnection;
-    static int s_running;
 };

@@ -1,6 +1,8 @@
 #include "data/data.h"
 
 #include "common/apperror.h"
+#include "common/busycursor.h"
+#include "common/dbaccount.h"
 #include "common/clock.h"
 #include "common/messages.h"
 #include "common/prompter.h"
@@ -18,6 +20,7 @@
 #include <QLocale>
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QFile>
 #include <QSqlError>
 
@@ -32,8 +35,8 @@ TdmData::TdmData(Prompter &prompter, const TProgramOptions &options, QObject *pa
                                                        "ORDER BY CA_NAME ASC\r\n"));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"),
                                                 QLatin1String(ConnectionName));
-    db.setUserName(QLatin1String(UserName));
-    db.setPassword(QLatin1String(Password));
+    db.setUserName(QLatin1String(DatabaseUser));
+    db.setPassword(QLatin1String(DatabasePassword));
     db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
 }
 
@@ -48,21 +51,13 @@ TdmData::~TdmData()
     QSqlDatabase::removeDatabase(QLatin1String(ConnectionName));
 }
 
-QString TdmData::DatabasePath() const
-{
-    QString folder = QDir::fromNativeSeparators(m_options.DataLocation);
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return folder + QStringLiteral("zorvantdb.fdb");
-}
-
 QSqlDatabase TdmData::Connection()
 {
     QSqlDatabase db = QSqlDatabase::database(QLatin1String(ConnectionName), false);
     if (db.isOpen())
         return db;
     // A plain file path: the embedded engine opens the file in this process.
-    db.setDatabaseName(DatabasePath());
+    db.setDatabaseName(m_options.DatabaseFile());
     BusyCursor busy;
     if (!db.open())
         throw AppError(databaseErrorText(db.lastError()));
@@ -112,9 +107,7 @@ void TdmData::EnsureTempRecord(const QString &scriptFile)
     // One statement; a closing semicolon is a habit of script files, not SQL.
     if (statement.endsWith(QLatin1Char(';')))
         statement.chop(1);
-    TSQLQuery query(*this);
-    query.SetSQL(statement);
-    query.ExecSQL();
+    ExecuteStatement(*this, statement);
 }
 
 void TdmData::CheckUnclassifiedRecords()
@@ -124,14 +117,14 @@ void TdmData::CheckUnclassifiedRecords()
             .arg(TempClientKey));
     if (total > 0)
         m_prompter.message(QStringLiteral("Unclassified Temp Project Time Records"),
-                           Messages::format(12, {total}), Prompter::Icon::Warning,
+                           Messages::format(Msg::UnclassifiedRecords, {total}), Prompter::Icon::Warning,
                            Prompter::Buttons::Ok);
 }
 
 void TdmData::CloseData()
 {
     BusyCursor busy;
-    const auto notice = m_prompter.busy(Messages::text(11));
+    const auto notice = m_prompter.busy(Messages::text(Msg::ClosingDataFiles));
     m_categoriesDataset->Close();
     m_masterDataset->Close();
     CloseConnection();
@@ -148,15 +141,6 @@ void TdmData::loadMaster(const QString &sql)
     m_masterDataset->Close();
     m_masterDataset->SetCommandText(sql);
     m_masterDataset->Open(*this);
-}
-
-void TdmData::execute(const QString &sql, const QVariantMap &params)
-{
-    TSQLQuery query(*this);
-    query.SetSQL(sql);
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        query.ParamByName(it.key(), it.value());
-    query.ExecSQL();
 }
 
 void TdmData::PrepareClientReport(const QString &clientName)
@@ -205,13 +189,13 @@ void TdmData::PrepareTimesheetReport(const QString &clientName, const QString &p
 
 void TdmData::MoveSubProjects(const QString &projectKey, const QString &clientKey)
 {
-    execute(QStringLiteral("UPDATE PROJECT\r\nSET\r\nPR_CL = :PR_CL\r\nWHERE PR_PR = :PR_PR\r\n"),
+    ExecuteStatement(*this, QStringLiteral("UPDATE PROJECT\r\nSET\r\nPR_CL = :PR_CL\r\nWHERE PR_PR = :PR_PR\r\n"),
             {{QStringLiteral("PR_CL"), clientKey}, {QStringLiteral("PR_PR"), projectKey}});
 }
 
 void TdmData::MoveProjectTimesheets(const QString &projectKey, const QString &clientKey)
 {
-    execute(QStringLiteral("UPDATE TIMESHEET\r\nSET\r\nTS_CL = :TS_CL\r\nWHERE TS_PR = :TS_PR\r\n"),
+    ExecuteStatement(*this, QStringLiteral("UPDATE TIMESHEET\r\nSET\r\nTS_CL = :TS_CL\r\nWHERE TS_PR = :TS_PR\r\n"),
             {{QStringLiteral("TS_CL"), clientKey}, {QStringLiteral("TS_PR"), projectKey}});
 }
 
@@ -228,12 +212,14 @@ void TdmData::DeleteWhere(const QString &table, const QString &column, const QSt
 {
     TSQLFilter filter(table);
     filter.AddEquals(column, value);
-    execute(filter.GetDeleteSQL());
+    ExecuteStatement(*this, filter.GetDeleteSQL());
 }
 
 void TdmData::BackupOrRestore(const QString &command)
 {
     const SystemClock clock;
+    m_backupRunning = true;
+    const auto done = qScopeGuard([this] { m_backupRunning = false; });
     TBackupRestore(m_prompter, clock, m_options, [this] { CloseConnection(); })
         .BackupOrRestore(command);
 }

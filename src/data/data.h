@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/version.h"
+
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
@@ -15,8 +17,8 @@ inline const QString TempClientKey = QStringLiteral("{3E709036-D176-4557-BCA3-98
 inline const QString TempProjectKey = QStringLiteral("{46C286EB-92C7-40B3-9012-C05AE5E5A2B0}");
 
 // The one-line product footer of the printed reports.
-inline const QString ReportPageFooter =
-    QStringLiteral("Zorvant Time Tracker 5 - time tracking and billing");
+inline const QString ReportPageFooter = QStringLiteral("Zorvant Time Tracker %1 - time tracking and billing")
+                                            .arg(QLatin1String(ProgramMajorVersion));
 
 // The shared data module: the one database connection, the shared datasets
 // and the operations several screens call.
@@ -25,8 +27,6 @@ class TdmData : public QObject
     Q_OBJECT
 public:
     static constexpr const char *ConnectionName = "SQLConnection";
-    static constexpr const char *UserName = "SYSDBA";
-    static constexpr const char *Password = "quillborn";
 
     TdmData(Prompter &prompter, const TProgramOptions &options, QObject *parent = nullptr);
     ~TdmData() override;
@@ -38,7 +38,6 @@ public:
 
     // The connection, opened again when it was closed.
     QSqlDatabase Connection();
-    QString DatabasePath() const;
 
     void CloseData();
     void CheckUnclassifiedRecords();
@@ -81,6 +80,8 @@ public:
 
     // Backs the database up (no command) or restores it from a backup.
     void BackupOrRestore(const QString &command);
+    // True while a backup or restore is at work (the window must not close).
+    bool BackupRunning() const { return m_backupRunning; }
 
     // Closes the connection; the next access opens it again.
     void CloseConnection();
@@ -90,10 +91,10 @@ public:
 private:
     int count(const QString &sql);
     void loadMaster(const QString &sql);
-    void execute(const QString &sql, const QVariantMap &params = {});
 
     Prompter &m_prompter;
     const TProgramOptions &m_options;
     TClientDataset *m_categoriesDataset;
     TClientDataset *m_masterDataset;
+    bool m_backupRunning = false;
 };

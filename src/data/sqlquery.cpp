@@ -33,6 +33,12 @@ void TSQLQuery::ParamByName(const QString &name, const QVariant &value)
     m_params.insert(name, value);
 }
 
+void TSQLQuery::ParamsByName(const QVariantMap &params)
+{
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        ParamByName(it.key(), it.value());
+}
+
 void TSQLQuery::run()
 {
     Close();
@@ -70,4 +76,25 @@ QVariant TSQLQuery::FieldByName(const QString &name) const
     if (index < 0)
         throw AppError(QStringLiteral("Field '%1' not found").arg(name));
     return m_query->value(index);
+}
+
+void ExecuteStatement(TdmData &data, const QString &sql, const QVariantMap &params)
+{
+    TSQLQuery query(data);
+    query.SetSQL(sql);
+    query.ParamsByName(params);
+    query.ExecSQL();
+}
+
+void InsertRow(TdmData &data, const QString &table, const QVariantMap &values)
+{
+    const QStringList columns = values.keys();
+    QStringList params;
+    for (const QString &column : columns)
+        params << QLatin1Char(':') + column;
+    ExecuteStatement(data,
+                     QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                         .arg(table, columns.join(QStringLiteral(", ")),
+                              params.join(QStringLiteral(", "))),
+                     values);
 }

@@ -26,6 +26,7 @@ public:
     void SetSQL(const QString &text); // close, clear parameters and text, add text
     QString SQL() const { return m_text; }
     void ParamByName(const QString &name, const QVariant &value);
+    void ParamsByName(const QVariantMap &params); // each value by its name
     void Open();
     void ExecSQL();
 
@@ -41,3 +42,10 @@ private:
     QVariantMap m_params;
     std::unique_ptr<QSqlQuery> m_query;
 };
+
+// Runs one statement that returns no rows, with its named parameters.
+void ExecuteStatement(TdmData &data, const QString &sql, const QVariantMap &params = {});
+
+// Inserts one row into the table: the columns are the map's keys, each
+// value bound to its column.
+void InsertRow(TdmData &data, const QString &table, const QVariantMap &values);

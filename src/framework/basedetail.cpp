@@ -1,5 +1,6 @@
 #include "framework/basedetail.h"
 
+#include "common/programfont.h"
 #include "common/apperror.h"
 #include "common/clock.h"
 #include "common/globals.h"
@@ -28,7 +29,7 @@ TBaseDetailForm::TBaseDetailForm(Prompter &prompter, Clock &clock, QWidget *pare
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);
-    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    setFont(ProgramFont());
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -141,12 +142,12 @@ void TBaseDetailForm::SaveActionExecute()
 {
     m_validators->ClearErrors();
     if (!m_validators->Validate()) {
-        if (ProgramOptions && ProgramOptions->ShowErrorSummary)
+        if (ProgramOptions->ShowErrorSummary)
             m_prompter.message(Prompter::applicationTitle(),
                                m_validators->ErrorMessages().join(QLatin1Char('\n')),
                                Prompter::Icon::Information, Prompter::Buttons::Ok);
         else
-            m_prompter.error(Messages::text(16));
+            m_prompter.error(Messages::text(Msg::CannotSaveWithErrors));
         return;
     }
     BeforeSave();
@@ -162,7 +163,7 @@ void TBaseDetailForm::SaveActionExecute()
 
 void TBaseDetailForm::CancelActionExecute()
 {
-    if (hasChanges() && !m_prompter.confirm(Messages::text(10)))
+    if (hasChanges() && !m_prompter.confirm(Messages::text(Msg::ConfirmCancelChanges)))
         return;
     reject();
 }

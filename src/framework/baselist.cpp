@@ -1,5 +1,6 @@
 #include "framework/baselist.h"
 
+#include "common/programfont.h"
 #include "common/apperror.h"
 #include "common/globals.h"
 #include "common/makeaction.h"
@@ -37,7 +38,7 @@
 TBaseListFrame::TBaseListFrame(Prompter &prompter, Clock &clock, QWidget *parent)
     : QWidget(parent), m_prompter(prompter), m_clock(clock)
 {
-    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    setFont(ProgramFont());
     FindAction = MakeAction(this, "FindAction", QStringLiteral("&Find"),
                         QStringLiteral("Find records which satisfy the given criteria."),
                         QStyle::SP_CustomBase);
@@ -160,40 +161,31 @@ void TBaseListFrame::Construct()
     m_constructed = true;
 }
 
-void TBaseListFrame::runGuarded(const std::function<void()> &work)
-{
-    guarded(m_prompter, work);
-}
-
 void TBaseListFrame::SetupFrame()
 {
     RecordCountLabel->clear();
-    const QList<QPair<QAction *, void (TBaseListFrame::*)()>> handlers = {
-        {FindAction, &TBaseListFrame::FindActionExecute},
-        {ResetAction, &TBaseListFrame::ResetActionExecute},
-        {NewAction, &TBaseListFrame::NewActionExecute},
-        {EditAction, &TBaseListFrame::EditActionExecute},
-        {DeleteAction, &TBaseListFrame::DeleteActionExecute},
-        {ExportAction, &TBaseListFrame::ExportActionExecute},
-        {PrintAction, &TBaseListFrame::PrintActionExecute}};
-    for (const auto &[action, handler] : handlers)
-        connect(action, &QAction::triggered, this,
-                [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); });
+    BindGuarded(FindAction, m_prompter, [this] { FindActionExecute(); });
+    BindGuarded(ResetAction, m_prompter, [this] { ResetActionExecute(); });
+    BindGuarded(NewAction, m_prompter, [this] { NewActionExecute(); });
+    BindGuarded(EditAction, m_prompter, [this] { EditActionExecute(); });
+    BindGuarded(DeleteAction, m_prompter, [this] { DeleteActionExecute(); });
+    BindGuarded(ExportAction, m_prompter, [this] { ExportActionExecute(); });
+    BindGuarded(PrintAction, m_prompter, [this] { PrintActionExecute(); });
     connect(ListGrid, &QAbstractItemView::doubleClicked, EditAction, &QAction::trigger);
     connect(ListGrid->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this](int column) { runGuarded([this, column] { ListGridTitleClick(column); }); });
+            [this](int column) { guarded(m_prompter, [this, column] { ListGridTitleClick(column); }); });
     connect(SMDBAccessNavigator1, &TNavigatorBar::newClicked, NewAction, &QAction::trigger);
     connect(SMDBAccessNavigator1, &TNavigatorBar::deleteClicked, DeleteAction, &QAction::trigger);
     connect(ListGrid->selectionModel(), &QItemSelectionModel::currentRowChanged,
             SMDBAccessNavigator1, &TNavigatorBar::Refresh);
 
     // A database error leaves the list empty; the frame still comes up.
-    runGuarded([this] {
+    guarded(m_prompter, [this] {
         CreateColumns();
         RefreshList();
     });
     ArrangeSearchButtons();
-    runGuarded([this] { ResetActionExecute(); });
+    guarded(m_prompter, [this] { ResetActionExecute(); });
     InitSearchDefaults();
     StoreColumnWidths(false);
 }
@@ -228,7 +220,7 @@ void TBaseListFrame::RunListQuery()
     ListDataset->Open(*dmData);
     if (ListDataset->RecordCount() > 0)
         ListGrid->setCurrentIndex(GridModel->index(0, 0));
-    RecordCountLabel->setText(Messages::format(6, {ListDataset->RecordCount()}));
+    RecordCountLabel->setText(Messages::format(Msg::RecordCount, {ListDataset->RecordCount()}));
     // An empty list shows no rows and no fields.
     if (ListDataset->RecordCount() == 0)
         ListDataset->Close();
@@ -285,7 +277,7 @@ void TBaseListFrame::FindActionExecute()
     if (count == 0)
         count = GetOtherCriteriaCount();
     if (count == 0) {
-        m_prompter.warning(Messages::text(17));
+        m_prompter.warning(Messages::text(Msg::NoSearchCriterion));
         return;
     }
     RefreshList();
@@ -337,15 +329,15 @@ QVariant TBaseListFrame::CurrentValue(const QString &field) const
 void TBaseListFrame::DeleteActionExecute()
 {
     if (TimerActive) {
-        m_prompter.warning(Messages::text(8));
+        m_prompter.warning(Messages::text(Msg::DeleteWhileTimerActive));
         return;
     }
     // An empty list has no current row to delete.
     if (!ListDataset->Active())
         return;
-    if (!m_prompter.confirm(Messages::text(7)))
+    if (!m_prompter.confirm(Messages::text(Msg::ConfirmDelete)))
         return;
-    if (ProgramOptions && ProgramOptions->ForceBackupBeforeDelete)
+    if (ProgramOptions->ForceBackupBeforeDelete)
         dmData->BackupOrRestore(QString());
     SelectedKey = CurrentValue(GetKeyFieldName()).toString();
     ListGrid->setUpdatesEnabled(false);
@@ -356,7 +348,7 @@ void TBaseListFrame::DeleteActionExecute()
 
 void TBaseListFrame::RemoveRecord(const QString &)
 {
-    m_prompter.information(Messages::text(18));
+    m_prompter.information(Messages::text(Msg::RecordsDeleted));
 }
 
 void TBaseListFrame::ExportActionExecute()
@@ -405,7 +397,10 @@ void TBaseListFrame::ListGridTitleClick(int column)
 
 void TBaseListFrame::StoreColumnWidths(bool save)
 {
-    StoreGridColumnWidths(ListGrid, objectName(), GridModel->columnCount(), save);
+    if (save)
+        SaveGridColumnWidths(ListGrid, objectName(), GridModel->columnCount());
+    else
+        LoadGridColumnWidths(ListGrid, objectName(), GridModel->columnCount());
 }
 
 void TBaseListFrame::HideToolBarButton(QAction *action)

@@ -115,7 +115,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void runGuarded(const std::function<void()> &work);
     void reopenList();
 
     Prompter &m_prompter;

@@ -7,23 +7,30 @@
 #include <QSettings>
 #include <QTableView>
 
-void StoreGridColumnWidths(QTableView *grid, const QString &section, int columns, bool save)
+namespace {
+QString widthsFile()
 {
-    if (!ProgramOptions)
+    return ProgramOptions->BaseDir() + QStringLiteral("columnwidths.ini");
+}
+} // namespace
+
+void LoadGridColumnWidths(QTableView *grid, const QString &section, int columns)
+{
+    if (!QFile::exists(widthsFile()))
         return;
-    const QString file = ProgramOptions->BaseDir() + QStringLiteral("columnwidths.ini");
-    if (!save && !QFile::exists(file))
-        return;
-    QSettings ini(file, QSettings::IniFormat);
-    if (!save && !ini.childGroups().contains(section))
+    QSettings ini(widthsFile(), QSettings::IniFormat);
+    if (!ini.childGroups().contains(section))
         return;
     ini.beginGroup(section);
-    for (int column = 0; column < columns; ++column) {
-        const QString key = QString::number(column);
-        if (save)
-            ini.setValue(key, grid->columnWidth(column));
-        else
-            grid->setColumnWidth(column, ini.value(key, column == 0 ? 16 : 64).toInt());
-    }
-    ini.endGroup();
+    for (int column = 0; column < columns; ++column)
+        grid->setColumnWidth(column,
+                             ini.value(QString::number(column), column == 0 ? 16 : 64).toInt());
+}
+
+void SaveGridColumnWidths(const QTableView *grid, const QString &section, int columns)
+{
+    QSettings ini(widthsFile(), QSettings::IniFormat);
+    ini.beginGroup(section);
+    for (int column = 0; column < columns; ++column)
+        ini.setValue(QString::number(column), grid->columnWidth(column));
 }

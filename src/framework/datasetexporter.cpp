@@ -615,7 +615,7 @@ const TDatasetExporter::FormatInfo &TDatasetExporter::Info(Format format)
 TDatasetExporter::TDatasetExporter(const QAbstractItemModel &model)
     : m_model(model),
       m_header(Prompter::applicationTitle()),
-      m_footer(Messages::text(6)),
+      m_footer(Messages::text(Msg::RecordCount)),
       m_dateFormat(m_locale.dateFormat(QLocale::ShortFormat)),
       m_dateTimeFormat(m_locale.dateFormat(QLocale::LongFormat)),
       m_timeFormat(m_locale.timeFormat(QLocale::ShortFormat))

@@ -1,5 +1,6 @@
 #include "framework/popupedit.h"
 
+#include "common/programfont.h"
 #include "common/prompter.h"
 
 #include <QHBoxLayout>
@@ -14,7 +15,7 @@ TPopupEditForm::TPopupEditForm(const QString &title, QWidget *parent) : QDialog(
     setWindowTitle(QStringLiteral("Edit ") + title);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    setFont(ProgramFont());
 
     m_notes = new QPlainTextEdit(this);
     m_notes->setObjectName(QStringLiteral("Notes"));

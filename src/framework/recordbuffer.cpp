@@ -121,24 +121,21 @@ void TRecordBuffer::Apply(TdmData &data, const QString &table, const QString &ke
     const QStringList changed = ChangedFields();
     if (changed.isEmpty() || m_state == State::Inactive)
         return;
-    TSQLQuery query(data);
-    QStringList params;
-    if (m_state == State::Insert) {
-        for (const QString &field : changed)
-            params << QLatin1Char(':') + field;
-        query.SetSQL(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                         .arg(table, changed.join(QStringLiteral(", ")),
-                              params.join(QStringLiteral(", "))));
-    } else {
-        for (const QString &field : changed)
-            params << field + QStringLiteral(" = :") + field;
-        query.SetSQL(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :ORIGINAL_KEY")
-                         .arg(table, params.join(QStringLiteral(", ")), keyField));
-        query.ParamByName(QStringLiteral("ORIGINAL_KEY"), m_original[size_t(index(keyField))]);
-    }
+    QVariantMap values;
     for (const QString &field : changed)
-        query.ParamByName(field, Value(field));
-    query.ExecSQL();
+        values.insert(field, Value(field));
+    if (m_state == State::Insert) {
+        InsertRow(data, table, values);
+    } else {
+        QStringList assignments;
+        for (const QString &field : changed)
+            assignments << field + QStringLiteral(" = :") + field;
+        values.insert(QStringLiteral("ORIGINAL_KEY"), m_original[size_t(index(keyField))]);
+        ExecuteStatement(data,
+                         QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :ORIGINAL_KEY")
+                             .arg(table, assignments.join(QStringLiteral(", ")), keyField),
+                         values);
+    }
     // What is stored now is what the row was loaded with.
     m_original = m_values;
     m_modified = false;

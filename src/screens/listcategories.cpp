@@ -43,7 +43,7 @@ void TListCategoriesFrame::RefreshList()
 void TListCategoriesFrame::RemoveRecord(const QString &key)
 {
     if (dmData->IsCategoryUsed(key)
-        && prompter().message(Prompter::applicationTitle(), Messages::text(24),
+        && prompter().message(Prompter::applicationTitle(), Messages::text(Msg::CategoryInUse),
                               Prompter::Icon::Warning, Prompter::Buttons::YesNo)
                != Prompter::Answer::Yes)
         return;

@@ -202,6 +202,14 @@ QString TProgramOptions::FileName() const
     return m_baseDir + QStringLiteral("zorvant.xml");
 }
 
+QString TProgramOptions::DatabaseFile() const
+{
+    QString folder = QDir::fromNativeSeparators(DataLocation);
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder + QStringLiteral("zorvantdb.fdb");
+}
+
 void TProgramOptions::Create()
 {
     SetDefaults();

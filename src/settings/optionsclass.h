@@ -20,6 +20,9 @@ public:
 
     QString BaseDir() const { return m_baseDir; }
     QString FileName() const;
+    // The database file: DataLocation, with a separator added when it has
+    // none at its end, followed by zorvantdb.fdb.
+    QString DatabaseFile() const;
 
     // The bytes SaveOptions writes.
     QByteArray ToXml() const;

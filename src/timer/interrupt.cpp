@@ -1,5 +1,6 @@
 #include "timer/interrupt.h"
 
+#include "common/programfont.h"
 #include "common/messages.h"
 #include "common/prompter.h"
 #include "timer/projecttimer.h"
@@ -14,7 +15,7 @@ TInterruptForm::TInterruptForm(Prompter &prompter, Clock &clock, TProjectTimerFr
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Interrupt Project Timer"));
-    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    setFont(ProgramFont());
     setFixedSize(560, 420);
     m_timerFrame = new TProjectTimerFrame(prompter, clock, this);
     if (owner)
@@ -28,7 +29,7 @@ bool TInterruptForm::FormCloseQuery()
 {
     if (!m_timerFrame->TimerRunning())
         return true;
-    m_prompter.warning(Messages::text(21));
+    m_prompter.warning(Messages::text(Msg::InterruptedTimerActive));
     return false;
 }
 

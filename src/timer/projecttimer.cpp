@@ -1,5 +1,6 @@
 #include "timer/projecttimer.h"
 
+#include "common/programfont.h"
 #include "common/apperror.h"
 #include "common/clock.h"
 #include "common/datetimevalue.h"
@@ -8,6 +9,7 @@
 #include "common/makeaction.h"
 #include "common/messages.h"
 #include "common/prompter.h"
+#include "common/version.h"
 #include "data/clientdataset.h"
 #include "data/data.h"
 #include "data/sqlfilterclass.h"
@@ -52,14 +54,6 @@ const QString NoProjectText =
     QStringLiteral("The selected row holds no project. Please load the projects and select "
                    "one before starting the timer.");
 const QColor ActiveRowColor(0, 255, 255);
-// The longest run a record can hold: a minute less than a day.
-constexpr qint64 MaxRunMinutes = 24 * 60 - 1;
-
-qint64 minutesBetween(double from, double to)
-{
-    return std::llround((to - from) * 24 * 60);
-}
-
 // A rate with two decimals after rounding to six significant digits; "0.00"
 // for none.
 QString rateText(double rate)
@@ -69,9 +63,9 @@ QString rateText(double rate)
     return QString::number(QString::number(rate, 'g', 6).toDouble(), 'f', 2);
 }
 
-QString timeText(double moment)
+QString timeText(const QDateTime &moment)
 {
-    return DateTimeValue::toTime(moment).toString(LocaleFormats::longTimeFormat());
+    return moment.time().toString(LocaleFormats::longTimeFormat());
 }
 
 QString shortDurationText(double duration)
@@ -84,7 +78,7 @@ TProjectTimerFrame::TProjectTimerFrame(Prompter &prompter, Clock &clock, QWidget
     : QWidget(parent), m_prompter(prompter), m_clock(clock)
 {
     setObjectName(QStringLiteral("ProjectTimerFrame"));
-    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    setFont(ProgramFont());
     createActions();
     createControls();
     InitFrame();
@@ -273,28 +267,19 @@ void TProjectTimerFrame::createControls()
                      [this] { return !m_categoryKey.isEmpty(); }});
 }
 
-void TProjectTimerFrame::runGuarded(const std::function<void()> &work)
-{
-    guarded(m_prompter, work);
-}
-
 void TProjectTimerFrame::InitFrame()
 {
-    auto bind = [this](QAction *a, void (TProjectTimerFrame::*handler)()) {
-        connect(a, &QAction::triggered, this,
-                [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); });
-    };
-    bind(StartTimeAction, &TProjectTimerFrame::StartTimer);
-    bind(StopTimerAction, &TProjectTimerFrame::StopTimer);
-    bind(ResetAction, &TProjectTimerFrame::ResetGrid);
-    bind(TempTimerAction, &TProjectTimerFrame::StartTempTimer);
-    bind(CategoriesAction, &TProjectTimerFrame::AddCategory);
-    bind(InterruptAction, &TProjectTimerFrame::InterruptTimer);
-    bind(PauseAction, &TProjectTimerFrame::TogglePause);
-    bind(PopupEditorAction, &TProjectTimerFrame::EditTaskDescription);
+    BindGuarded(StartTimeAction, m_prompter, [this] { StartTimer(); });
+    BindGuarded(StopTimerAction, m_prompter, [this] { StopTimer(); });
+    BindGuarded(ResetAction, m_prompter, [this] { ResetGrid(); });
+    BindGuarded(TempTimerAction, m_prompter, [this] { StartTempTimer(); });
+    BindGuarded(CategoriesAction, m_prompter, [this] { AddCategory(); });
+    BindGuarded(InterruptAction, m_prompter, [this] { InterruptTimer(); });
+    BindGuarded(PauseAction, m_prompter, [this] { TogglePause(); });
+    BindGuarded(PopupEditorAction, m_prompter, [this] { EditTaskDescription(); });
     for (QAction *a : {ReloadAction, LoadActiveProjectsAction, LoadAllProjectsAction})
-        connect(a, &QAction::triggered, this, [this, a] { runGuarded([this, a] { LoadProjects(a); }); });
-    connect(Timer, &QTimer::timeout, this, [this] { runGuarded([this] { TimerTimer(); }); });
+        BindGuarded(a, m_prompter, [this, a] { LoadProjects(a); });
+    connect(Timer, &QTimer::timeout, this, [this] { guarded(m_prompter, [this] { TimerTimer(); }); });
     // Closing the list with a category chosen takes the error mark away.
     connect(JvDBLookupCombo1, &QComboBox::activated, this, [this] {
         if (!JvDBLookupCombo1->currentText().isEmpty())
@@ -377,22 +362,6 @@ void TProjectTimerFrame::setRowBackground(int row, const QBrush &brush)
         cell(row, column)->setBackground(brush);
 }
 
-double TProjectTimerFrame::clockShift() const
-{
-    // Run times are local clock times; a change to or from summer time during
-    // the run moves the clock, not the work.
-    return (m_clock.now().offsetFromUtc() - m_startUtcOffset) / 86400.0;
-}
-
-double TProjectTimerFrame::roundedNow() const
-{
-    const QDateTime now = m_clock.now();
-    const double timeOfDay = RoundToMinute(DateTimeValue::fromTime(now.time()));
-    // From 23:59:30 the minute rounds to midnight of the next day.
-    const QDate day = timeOfDay == 0 && now.time().hour() == 23 ? now.date().addDays(1) : now.date();
-    return DateTimeValue::fromDate(day) + timeOfDay;
-}
-
 bool TProjectTimerFrame::anyRunInProgress() const
 {
     // The frames of one program form a chain: each interruption dialog is a
@@ -402,9 +371,9 @@ bool TProjectTimerFrame::anyRunInProgress() const
         if (auto *frame = qobject_cast<const TProjectTimerFrame *>(w))
             top = frame;
     const QList<TProjectTimerFrame *> nested = top->findChildren<TProjectTimerFrame *>();
-    return top->m_running
+    return top->m_run.InProgress()
            || std::any_of(nested.cbegin(), nested.cend(),
-                          [](const TProjectTimerFrame *frame) { return frame->m_running; });
+                          [](const TProjectTimerFrame *frame) { return frame->m_run.InProgress(); });
 }
 
 void TProjectTimerFrame::LoadProjects(QAction *sender)
@@ -481,18 +450,13 @@ void TProjectTimerFrame::StartTimer()
         m_prompter.warning(NoProjectText);
         return;
     }
-    m_interruptTotal = m_interruptStart = m_interruptEnd = 0;
-    m_pauseTotal = m_pauseStart = 0;
-    m_timerEnd = m_timerElapsed = 0;
     ProjectNotes->clear();
     m_activeRow = row;
-    m_timerStart = roundedNow();
-    m_startUtcOffset = m_clock.now().offsetFromUtc();
+    m_run.Start(m_clock.now());
     Timer->start();
-    m_running = true;
     TimerActive = true;
     SetRunningControls(true);
-    cell(row, StartTimeColumn)->setText(timeText(m_timerStart));
+    cell(row, StartTimeColumn)->setText(timeText(m_run.StartMoment()));
     cell(row, EndTimeColumn)->setText(QString());
     cell(row, DurationColumn)->setText(shortDurationText(0));
     StatusPanel0->setText(TimerActiveText);
@@ -504,14 +468,13 @@ void TProjectTimerFrame::StartTimer()
 
 void TProjectTimerFrame::TimerTimer()
 {
-    if (!m_running)
+    if (!m_run.InProgress())
         return;
-    const double now = roundedNow();
-    m_timerElapsed = now - m_timerStart - m_interruptTotal - m_pauseTotal - clockShift();
-    cell(m_activeRow, DurationColumn)->setText(shortDurationText(m_timerElapsed));
+    const QDateTime now = m_clock.now();
+    cell(m_activeRow, DurationColumn)->setText(shortDurationText(m_run.Elapsed(now)));
     const bool pastStopTime = ProgramOptions->AutoStop
-                              && m_clock.now().time() > DateTimeValue::toTime(ProgramOptions->AutoStopTime);
-    if (pastStopTime || minutesBetween(m_timerStart, now) >= MaxRunMinutes) {
+                              && now.time() > DateTimeValue::toTime(ProgramOptions->AutoStopTime);
+    if (pastStopTime || m_run.ReachedLongestRun(now)) {
         AppendAutoStopNote();
         StopTimer();
     }
@@ -519,7 +482,7 @@ void TProjectTimerFrame::TimerTimer()
 
 void TProjectTimerFrame::AppendAutoStopNote()
 {
-    const QString note = Messages::format(22, {m_clock.now().time().toString(LocaleFormats::longTimeFormat())});
+    const QString note = Messages::format(Msg::AutoStopNote, {m_clock.now().time().toString(LocaleFormats::longTimeFormat())});
     if (!ProjectNotes->toPlainText().isEmpty())
         ProjectNotes->appendPlainText(QString());
     ProjectNotes->appendPlainText(note);
@@ -527,30 +490,16 @@ void TProjectTimerFrame::AppendAutoStopNote()
 
 void TProjectTimerFrame::StopTimer()
 {
-    if (!m_running)
+    if (!m_run.InProgress())
         return;
-    m_timerEnd = roundedNow();
-    if (minutesBetween(m_timerStart, m_timerEnd) > MaxRunMinutes)
-        m_timerEnd = m_timerStart + MaxRunMinutes / (24.0 * 60);
     // A pause or an interruption still open ends with the run.
-    if (paused()) {
-        m_pauseTotal += std::max(0.0, m_timerEnd - m_pauseStart);
-        m_pauseStart = 0;
-        PauseAction->setText(PauseCaption);
-    }
-    if (m_interrupting) {
-        m_interruptEnd = m_timerEnd;
-        m_interruptTotal += std::max(0.0, m_interruptEnd - m_interruptStart);
-        m_interrupting = false;
-    }
-    m_timerElapsed =
-        std::max(0.0, m_timerEnd - m_timerStart - m_interruptTotal - m_pauseTotal - clockShift());
+    m_run.Stop(m_clock.now());
+    PauseAction->setText(PauseCaption);
     Timer->stop();
-    m_running = false;
     SetRunningControls(false);
     TimerActive = anyRunInProgress();
-    cell(m_activeRow, EndTimeColumn)->setText(timeText(m_timerEnd));
-    cell(m_activeRow, DurationColumn)->setText(shortDurationText(m_timerElapsed));
+    cell(m_activeRow, EndTimeColumn)->setText(timeText(m_run.EndMoment()));
+    cell(m_activeRow, DurationColumn)->setText(shortDurationText(m_run.NetDuration()));
     StatusPanel0->clear();
     writeTimesheet();
     if (OnTimerStateChange)
@@ -565,17 +514,17 @@ void TProjectTimerFrame::writeTimesheet()
     const double rate = temp ? cellText(m_activeRow, RateColumn).toDouble() : m_projectRate;
     const bool billable = cell(m_activeRow, BillableColumn)->checkState() == Qt::Checked;
     const double amount =
-        billable ? ComputeAmount(std::llround(rate * 10000), m_timerElapsed) / 10000 : 0.0;
+        billable ? ComputeAmount(std::llround(rate * 10000), m_run.NetDuration()) / 10000 : 0.0;
     const QDateTime now = m_clock.now();
     using namespace DateTimeValue;
     m_unstoredRuns.append({
         {QStringLiteral("TS_PK"), QUuid::createUuid().toString(QUuid::WithBraces).toUpper()},
-        {QStringLiteral("TS_STARTDATE"), toDate(m_timerStart)},
-        {QStringLiteral("TS_STARTTIME"), toTime(m_timerStart)},
-        {QStringLiteral("TS_ENDDATE"), toDate(m_timerEnd)},
-        {QStringLiteral("TS_ENDTIME"), toTime(m_timerEnd)},
-        {QStringLiteral("TS_DURATION"), toTime(m_timerElapsed)},
-        {QStringLiteral("TS_PAUSE"), toTime(m_interruptTotal + m_pauseTotal)},
+        {QStringLiteral("TS_STARTDATE"), m_run.StartMoment().date()},
+        {QStringLiteral("TS_STARTTIME"), m_run.StartMoment().time()},
+        {QStringLiteral("TS_ENDDATE"), m_run.EndMoment().date()},
+        {QStringLiteral("TS_ENDTIME"), m_run.EndMoment().time()},
+        {QStringLiteral("TS_DURATION"), toTime(m_run.NetDuration())},
+        {QStringLiteral("TS_PAUSE"), toTime(m_run.PauseTotal())},
         {QStringLiteral("TS_RATE"), rate},
         {QStringLiteral("TS_BILLABLE"), billable ? 1 : 0},
         {QStringLiteral("TS_AMOUNT"), amount},
@@ -595,26 +544,12 @@ bool TProjectTimerFrame::StoreUnstoredRuns()
     // Only the new rows go to the database; none of the table is read.
     const bool stored = guarded(m_prompter, [this] {
         while (!m_unstoredRuns.isEmpty()) {
-            insertRun(m_unstoredRuns.first());
+            InsertRow(*dmData, QStringLiteral("TIMESHEET"), m_unstoredRuns.first());
             m_unstoredRuns.removeFirst();
         }
     });
     showUnstoredRuns();
     return stored;
-}
-
-void TProjectTimerFrame::insertRun(const QVariantMap &row)
-{
-    const QStringList fields = row.keys();
-    QStringList params;
-    for (const QString &field : fields)
-        params << QLatin1Char(':') + field;
-    TSQLQuery query(*dmData);
-    query.SetSQL(QStringLiteral("INSERT INTO TIMESHEET (%1) VALUES (%2)")
-                     .arg(fields.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))));
-    for (auto it = row.cbegin(); it != row.cend(); ++it)
-        query.ParamByName(it.key(), it.value());
-    query.ExecSQL();
 }
 
 void TProjectTimerFrame::TakeUnstoredRuns(TProjectTimerFrame &other)
@@ -638,14 +573,13 @@ void TProjectTimerFrame::showUnstoredRuns()
 
 void TProjectTimerFrame::TogglePause()
 {
-    if (!m_running)
+    if (!m_run.InProgress())
         return;
-    if (paused()) {
-        m_pauseTotal += roundedNow() - m_pauseStart;
-        m_pauseStart = 0;
+    if (m_run.Paused()) {
+        m_run.Resume(m_clock.now());
         PauseAction->setText(PauseCaption);
     } else {
-        m_pauseStart = roundedNow();
+        m_run.Pause(m_clock.now());
         PauseAction->setText(ResumeCaption);
     }
     SetRunningControls(true);
@@ -653,10 +587,9 @@ void TProjectTimerFrame::TogglePause()
 
 void TProjectTimerFrame::InterruptTimer()
 {
-    if (!m_running || m_interrupting)
+    if (!m_run.InProgress() || m_run.Interrupted())
         return;
-    m_interruptStart = roundedNow();
-    m_interrupting = true;
+    m_run.BeginInterruption(m_clock.now());
     SetRunningControls(true);
     {
         TInterruptForm form(m_prompter, m_clock, this);
@@ -665,12 +598,8 @@ void TProjectTimerFrame::InterruptTimer()
     }
     // An automatic stop while the dialog was open has closed the
     // interruption already.
-    if (m_interrupting) {
-        m_interruptEnd = roundedNow();
-        m_interruptTotal += m_interruptEnd - m_interruptStart;
-        m_interrupting = false;
-    }
-    SetRunningControls(m_running);
+    m_run.EndInterruption(m_clock.now());
+    SetRunningControls(m_run.InProgress());
     TimerActive = anyRunInProgress();
 }
 
@@ -726,28 +655,31 @@ void TProjectTimerFrame::SetRunningControls(bool running)
     ProjectNotes->setEnabled(running);
     // While the interruption dialog is open the run can only be stopped
     // automatically: a pause would overlap the interruption.
-    PauseAction->setEnabled(running && !m_interrupting);
-    StopTimerAction->setEnabled(running && !paused() && !m_interrupting);
-    InterruptAction->setEnabled(running && !paused() && !m_interrupting);
+    PauseAction->setEnabled(running && !m_run.Interrupted());
+    StopTimerAction->setEnabled(running && !m_run.Paused() && !m_run.Interrupted());
+    InterruptAction->setEnabled(running && !m_run.Paused() && !m_run.Interrupted());
 }
 
 QString TProjectTimerFrame::TrayHintText() const
 {
-    if (!m_running)
-        return Prompter::applicationTitle() + QStringLiteral(" 5.0");
+    if (!m_run.InProgress())
+        return Prompter::applicationTitle() + QLatin1Char(' ') + QLatin1String(ProgramVersion);
     return cellText(m_activeRow, ProjectNameColumn) + QStringLiteral(" - ")
-           + shortDurationText(m_timerElapsed);
+           + shortDurationText(m_run.Elapsed(m_clock.now()));
 }
 
 void TProjectTimerFrame::StoreColumnWidths(bool save)
 {
-    StoreGridColumnWidths(ProjectGrid, objectName(), ColumnCount, save);
+    if (save)
+        SaveGridColumnWidths(ProjectGrid, objectName(), ColumnCount);
+    else
+        LoadGridColumnWidths(ProjectGrid, objectName(), ColumnCount);
 }
 
 bool TProjectTimerFrame::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == GroupBox1 && event->type() == QEvent::MouseButtonDblClick) {
-        runGuarded([this] { EditTaskDescription(); });
+        guarded(m_prompter, [this] { EditTaskDescription(); });
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "timer/timerrun.h"
+
 #include <QBrush>
 #include <QList>
 #include <QString>
@@ -112,40 +114,24 @@ protected:
 private:
     void createActions();
     void createControls();
-    void runGuarded(const std::function<void()> &work);
     QTableWidgetItem *cell(int row, int column);
     QString cellText(int row, int column) const;
     void setRowBackground(int row, const QBrush &brush);
     bool lookupProject(int row);
     void writeTimesheet();
-    void insertRun(const QVariantMap &row);
     void showUnstoredRuns();
     void restoreCategory();
-    double roundedNow() const;
-    double clockShift() const;
-    bool paused() const { return m_pauseStart != 0; }
     bool anyRunInProgress() const;
 
     Prompter &m_prompter;
     Clock &m_clock;
 
     QString m_clientKey;
-    double m_timerElapsed = 0;
-    double m_timerEnd = 0;
     QString m_projectKey;
     int m_activeRow = -1;
-    double m_timerStart = 0;
-    int m_startUtcOffset = 0;
-    bool m_running = false;
-    double m_interruptTotal = 0;
-    double m_interruptStart = 0;
-    double m_interruptEnd = 0;
-    double m_pauseTotal = 0;
-    double m_pauseStart = 0; // 0 while no pause is open
+    TTimerRun m_run;          // start, pauses, interruptions and end of the run
     QBrush m_savedRowColor;
-
-    bool m_interrupting = false; // this frame's interruption dialog is open
-    double m_projectRate = 0;    // PR_RATE of the project found at the start
+    double m_projectRate = 0; // PR_RATE of the project found at the start
     QString m_categoryKey;
     bool m_categoriesResetting = false;
     bool m_initialised = false;

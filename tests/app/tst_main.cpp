@@ -68,9 +68,8 @@ private slots:
         FakeClock clock;
         {
             TMainForm first(prompter, clock, folder.path());
-            TSQLQuery query(*dmData);
-            query.SetSQL("INSERT INTO TIMESHEET (TS_PK, TS_CL) VALUES ('{X}', '" + TempClientKey + "')");
-            query.ExecSQL();
+            ExecuteStatement(*dmData, "INSERT INTO TIMESHEET (TS_PK, TS_CL) VALUES ('{X}', :CL)",
+                             {{"CL", TempClientKey}});
         }
         QVERIFY(prompter.messages.isEmpty());
         // An options error is shown once; start-up goes on with what was read.

@@ -31,12 +31,7 @@ class TestMainWindow : public QObject
     FakeClock clock;
     TMainForm *form = nullptr;
 
-    void exec(const QString &sql)
-    {
-        TSQLQuery query(*dmData);
-        query.SetSQL(sql);
-        query.ExecSQL();
-    }
+    static void exec(const QString &sql) { ExecuteStatement(*dmData, sql); }
 
     void open()
     {

@@ -41,11 +41,7 @@ struct AppFixture
 
     void exec(const QString &sql, const QVariantMap &params = {})
     {
-        TSQLQuery query(*dmData);
-        query.SetSQL(sql);
-        for (auto it = params.cbegin(); it != params.cend(); ++it)
-            query.ParamByName(it.key(), it.value());
-        query.ExecSQL();
+        ExecuteStatement(*dmData, sql, params);
     }
 
     // The first column of the first row.

@@ -1,4 +1,5 @@
 #include "common/apperror.h"
+#include "common/dbaccount.h"
 #include "common/fakeclock.h"
 #include "common/fakeprompter.h"
 #include "common/messages.h"
@@ -40,16 +41,12 @@ struct Program
 
     void addCategory(const QString &name)
     {
-        TSQLQuery query(data);
-        query.SetSQL("INSERT INTO CATEGORIES (CA_PK, CA_NAME) VALUES ('" + name + "', '" + name + "')");
-        query.ExecSQL();
+        ExecuteStatement(data, "INSERT INTO CATEGORIES (CA_PK, CA_NAME) VALUES (:K, :K)", {{"K", name}});
     }
 
     void deleteCategory(const QString &name)
     {
-        TSQLQuery query(data);
-        query.SetSQL("DELETE FROM CATEGORIES WHERE CA_PK = '" + name + "'");
-        query.ExecSQL();
+        ExecuteStatement(data, "DELETE FROM CATEGORIES WHERE CA_PK = :K", {{"K", name}});
     }
 
     QStringList categories()
@@ -76,8 +73,8 @@ QStringList categoriesIn(const QString &databaseFile)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", "kept");
         db.setDatabaseName(databaseFile);
-        db.setUserName(TdmData::UserName);
-        db.setPassword(TdmData::Password);
+        db.setUserName(DatabaseUser);
+        db.setPassword(DatabasePassword);
         if (db.open()) {
             QSqlQuery query("SELECT CA_PK FROM CATEGORIES ORDER BY CA_PK", db);
             while (query.next())
@@ -181,7 +178,7 @@ private slots:
         program.run("RestoreAction");
 
         QCOMPARE(program.prompter.messages.size(), 1);
-        QCOMPARE(program.prompter.messages[0].text, Messages::format(13, {date}));
+        QCOMPARE(program.prompter.messages[0].text, Messages::format(Msg::ConfirmRestore, {date}));
         QCOMPARE(program.prompter.messages[0].buttons, Prompter::Buttons::YesNo);
         QVERIFY(program.prompter.busyTexts.isEmpty());
         QCOMPARE(program.categories(), QStringList{"AFTER"});

@@ -14,12 +14,7 @@ class TestData : public QObject
     Q_OBJECT
 
 private:
-    static void exec(TdmData &data, const QString &sql)
-    {
-        TSQLQuery query(data);
-        query.SetSQL(sql);
-        query.ExecSQL();
-    }
+    static void exec(TdmData &data, const QString &sql) { ExecuteStatement(data, sql); }
 
     static int count(TdmData &data, const QString &sql)
     {
@@ -75,7 +70,7 @@ private slots:
         options.DataLocation = folder.filePath(trailing ? "database/" : "database");
         FakePrompter prompter;
         TdmData data(prompter, options);
-        QCOMPARE(data.DatabasePath(), folder.databasePath());
+        QCOMPARE(options.DatabaseFile(), folder.databasePath());
         data.DataModuleCreate();
         QVERIFY(data.Connection().isOpen());
         QCOMPARE(data.Connection().connectionName(), QString("SQLConnection"));

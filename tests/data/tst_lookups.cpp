@@ -1,5 +1,4 @@
-#include "common/fakeprompter.h"
-#include "common/programfolder.h"
+#include "common/appfixture.h"
 #include "data/clientclass.h"
 #include "data/data.h"
 #include "data/projectclass.h"
@@ -14,21 +13,13 @@ class TestLookups : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<ProgramFolder> m_folder;
-    std::unique_ptr<TProgramOptions> m_options;
-    FakePrompter m_prompter;
-    std::unique_ptr<TdmData> m_data;
+    std::unique_ptr<AppFixture> f;
 
-    void exec(const QString &sql)
-    {
-        TSQLQuery query(*m_data);
-        query.SetSQL(sql);
-        query.ExecSQL();
-    }
+    void exec(const QString &sql) { f->exec(sql); }
 
     int rows(const QString &table)
     {
-        TSQLQuery query(*m_data);
+        TSQLQuery query(*dmData);
         query.SetSQL("SELECT COUNT(*) AS N FROM " + table);
         query.Open();
         return query.Next() ? query.FieldByName("N").toInt() : -1;
@@ -37,21 +28,14 @@ private:
 private slots:
     void initTestCase()
     {
-        m_folder = std::make_unique<ProgramFolder>();
-        QVERIFY(m_folder->isValid());
-        m_folder->enter();
-        m_options = std::make_unique<TProgramOptions>(m_folder->path());
-        m_data = std::make_unique<TdmData>(m_prompter, *m_options);
-        m_data->DataModuleCreate();
+        f = std::make_unique<AppFixture>();
         exec("INSERT INTO CLIENT (CL_PK, CL_NAME) VALUES ('{C1}', 'O''Brien & Sons')");
         exec("INSERT INTO PROJECT (PR_PK, PR_CL, PR_NAME) VALUES ('{P1}', '{C1}', 'Alpha')");
     }
 
     void cleanupTestCase()
     {
-        m_data.reset();
-        m_options.reset();
-        m_folder.reset();
+        f.reset();
     }
 
     void findByKey_data()
@@ -80,9 +64,9 @@ private slots:
         QFETCH(QString, name);
         std::unique_ptr<TBusinessObject> lookup;
         if (project)
-            lookup = std::make_unique<TProject>(*m_data);
+            lookup = std::make_unique<TProject>(*dmData);
         else
-            lookup = std::make_unique<TClient>(*m_data);
+            lookup = std::make_unique<TClient>(*dmData);
         QCOMPARE(lookup->FindByKey(key), found);
         QCOMPARE(lookup->Key(), found ? key : QString());
         QCOMPARE(lookup->Name(), name);
@@ -93,7 +77,7 @@ private slots:
 
     void aFailedLookupKeepsTheLastRowFound()
     {
-        TClient client(*m_data);
+        TClient client(*dmData);
         QVERIFY(client.FindByKey("{C1}"));
         QVERIFY(!client.FindByKey("{GONE}"));
         QCOMPARE(client.Name(), QString("O'Brien & Sons"));

@@ -1,5 +1,4 @@
-#include "common/fakeprompter.h"
-#include "common/programfolder.h"
+#include "common/appfixture.h"
 #include "data/clientdataset.h"
 #include "data/data.h"
 #include "data/sqlquery.h"
@@ -14,17 +13,9 @@ class TestReportQueries : public QObject
 {
     Q_OBJECT
 
-    ProgramFolder *m_folder = nullptr;
-    TProgramOptions *m_options = nullptr;
-    FakePrompter m_prompter;
-    TdmData *m_data = nullptr;
+    AppFixture *f = nullptr;
 
-    void exec(const QString &sql)
-    {
-        TSQLQuery query(*m_data);
-        query.SetSQL(sql);
-        query.ExecSQL();
-    }
+    void exec(const QString &sql) { f->exec(sql); }
 
     void client(const QString &key, const QString &name)
     {
@@ -50,7 +41,7 @@ class TestReportQueries : public QObject
     QStringList column(const QString &field)
     {
         QStringList values;
-        TClientDataset *master = m_data->MasterDataset();
+        TClientDataset *master = dmData->MasterDataset();
         for (int row = 0; row < master->RecordCount(); ++row)
             values << master->Value(row, field).toString();
         return values;
@@ -58,7 +49,7 @@ class TestReportQueries : public QObject
 
     QString single(const QString &sql)
     {
-        TSQLQuery query(*m_data);
+        TSQLQuery query(*dmData);
         query.SetSQL(sql);
         query.Open();
         return query.Next() ? query.query().value(0).toString() : QString();
@@ -67,11 +58,7 @@ class TestReportQueries : public QObject
 private slots:
     void init()
     {
-        m_folder = new ProgramFolder;
-        m_folder->enter();
-        m_options = new TProgramOptions(m_folder->path());
-        m_data = new TdmData(m_prompter, *m_options);
-        m_data->DataModuleCreate();
+        f = new AppFixture;
         client("{C1}", "Acme");
         client("{C2}", "O'Brien & Co");
         project("{P1}", "{C1}", "", "Alpha");
@@ -92,9 +79,7 @@ private slots:
 
     void cleanup()
     {
-        delete m_data;
-        delete m_options;
-        delete m_folder;
+        delete f;
     }
 
     void timesheetReportRowsAndOrder_data()
@@ -137,41 +122,41 @@ private slots:
         QFETCH(bool, billableOnly);
         QFETCH(QStringList, keys);
 
-        m_data->GroupDuration = m_data->GroupPause = m_data->GrandDuration = 1;
-        m_data->GrandPause = m_data->GrandAmount = 1;
+        dmData->GroupDuration = dmData->GroupPause = dmData->GrandDuration = 1;
+        dmData->GrandPause = dmData->GrandAmount = 1;
         auto days = [](const QDate &d) { return d.isValid() ? double(QDate(1899, 12, 30).daysTo(d)) : 0.0; };
-        m_data->PrepareTimesheetReport(client, project, days(from), days(to), byCategory, billableOnly);
+        dmData->PrepareTimesheetReport(client, project, days(from), days(to), byCategory, billableOnly);
         QCOMPARE(column("TS_PK"), keys);
-        for (double total : {m_data->GroupDuration, m_data->GroupPause, m_data->GrandDuration,
-                             m_data->GrandPause, m_data->GrandAmount})
+        for (double total : {dmData->GroupDuration, dmData->GroupPause, dmData->GrandDuration,
+                             dmData->GrandPause, dmData->GrandAmount})
             QCOMPARE(total, 0.0);
         if (!keys.isEmpty()) {
             // Every joined table's columns are there for the layouts.
-            QVERIFY(m_data->MasterDataset()->FieldIndex("CA_NAME") >= 0);
-            QVERIFY(m_data->MasterDataset()->FieldIndex("PR_NAME") >= 0);
-            QVERIFY(m_data->MasterDataset()->FieldIndex("CL_NAME") >= 0);
+            QVERIFY(dmData->MasterDataset()->FieldIndex("CA_NAME") >= 0);
+            QVERIFY(dmData->MasterDataset()->FieldIndex("PR_NAME") >= 0);
+            QVERIFY(dmData->MasterDataset()->FieldIndex("CL_NAME") >= 0);
         }
     }
 
     void clientAndProjectReports()
     {
-        m_data->PrepareClientReport("");
+        dmData->PrepareClientReport("");
         QCOMPARE(column("CL_NAME"), (QStringList{"Acme", "O'Brien & Co", "TEMP CLIENT"}));
-        m_data->PrepareClientReport("O%");
+        dmData->PrepareClientReport("O%");
         QCOMPARE(column("CL_NAME"), QStringList{"O'Brien & Co"});
 
-        m_data->PrepareProjectReport("", "");
+        dmData->PrepareProjectReport("", "");
         QCOMPARE(column("PR_NAME"),
                  (QStringList{"Alpha", "Alpha Sub", "Gamma", "Beta", "TEMP PROJECT"}));
         QCOMPARE(column("CL_NAME").first(), QString("Acme"));
-        m_data->PrepareProjectReport("Acme", "%mm%");
+        dmData->PrepareProjectReport("Acme", "%mm%");
         QCOMPARE(column("PR_NAME"), (QStringList{"Gamma"}));
     }
 
     void movingAProjectTouchesOnlyItsSubProjectsAndItsOwnRecords()
     {
-        m_data->MoveSubProjects("{P1}", "{C2}");
-        m_data->MoveProjectTimesheets("{P1}", "{C2}");
+        dmData->MoveSubProjects("{P1}", "{C2}");
+        dmData->MoveProjectTimesheets("{P1}", "{C2}");
         QCOMPARE(single("SELECT PR_CL FROM PROJECT WHERE PR_PK = '{P1A}'"), QString("{C2}"));
         QCOMPARE(single("SELECT PR_CL FROM PROJECT WHERE PR_PK = '{P1}'"), QString("{C1}"));
         QCOMPARE(single("SELECT COUNT(*) FROM PROJECT WHERE PR_CL = '{C1}'"), QString("2"));
@@ -180,23 +165,23 @@ private slots:
         QCOMPARE(single("SELECT TS_CL FROM TIMESHEET WHERE TS_PK = '{T4}'"), QString("{C1}"));
 
         // Nothing hangs on a project without sub-projects or records.
-        m_data->MoveSubProjects("{P3}", "{C2}");
-        m_data->MoveProjectTimesheets("{P3}", "{C2}");
+        dmData->MoveSubProjects("{P3}", "{C2}");
+        dmData->MoveProjectTimesheets("{P3}", "{C2}");
         QCOMPARE(single("SELECT PR_CL FROM PROJECT WHERE PR_PK = '{P3}'"), QString("{C1}"));
     }
 
     void categoryUseAndDeletion()
     {
-        QVERIFY(m_data->IsCategoryUsed("{K1}"));
-        QVERIFY(!m_data->IsCategoryUsed("{K3}"));
-        QVERIFY(!m_data->IsCategoryUsed("{K1}' OR '1' = '1"));
+        QVERIFY(dmData->IsCategoryUsed("{K1}"));
+        QVERIFY(!dmData->IsCategoryUsed("{K3}"));
+        QVERIFY(!dmData->IsCategoryUsed("{K1}' OR '1' = '1"));
 
-        m_data->DeleteWhere("CLIENT", "CL_NAME", "O'Brien & Co");
+        dmData->DeleteWhere("CLIENT", "CL_NAME", "O'Brien & Co");
         QCOMPARE(single("SELECT COUNT(*) FROM CLIENT"), QString("2"));
-        m_data->DeleteWhere("CLIENT", "CL_NAME", "Nobody");
-        m_data->DeleteWhere("TIMESHEET", "TS_PR", "{P1}");
+        dmData->DeleteWhere("CLIENT", "CL_NAME", "Nobody");
+        dmData->DeleteWhere("TIMESHEET", "TS_PR", "{P1}");
         QCOMPARE(single("SELECT COUNT(*) FROM TIMESHEET"), QString("4"));
-        QVERIFY(m_prompter.messages.isEmpty());
+        QVERIFY(f->prompter.messages.isEmpty());
     }
 };
 

@@ -306,7 +306,7 @@ private slots:
         frame->TimerTimer();
         QVERIFY(!frame->TimerRunning());
         QCOMPARE(QString::fromUtf8(stored("TS_NOTES").toByteArray()),
-                 Messages::format(22, {"18:00:01"}));
+                 Messages::format(Msg::AutoStopNote, {"18:00:01"}));
     }
 
     void runsCrossMidnightAndEndBeforeADay()
@@ -405,7 +405,7 @@ private slots:
             nested->PauseAction->trigger();
             form->reject();
             QCOMPARE(form->result(), int(FakePrompter::StillOpen));
-            QCOMPARE(f->prompter.texts(), QStringList(2, Messages::text(21)));
+            QCOMPARE(f->prompter.texts(), QStringList(2, Messages::text(Msg::InterruptedTimerActive)));
             QCOMPARE(f->prompter.messages[0].icon, Prompter::Icon::Warning);
             nested->PauseAction->trigger();
             nested->StopTimerAction->trigger();

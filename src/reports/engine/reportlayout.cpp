@@ -45,10 +45,15 @@ public:
 private:
     [[noreturn]] void fail(const QString &what) const
     {
+        failAt(m_xml.lineNumber(), m_xml.columnNumber(), what);
+    }
+
+    [[noreturn]] void failAt(qint64 line, qint64 column, const QString &what) const
+    {
         throw AppError(QStringLiteral("The report layout file %1 is not valid (line %2, column %3): %4.")
                            .arg(m_fileName)
-                           .arg(m_xml.lineNumber())
-                           .arg(m_xml.columnNumber())
+                           .arg(line)
+                           .arg(column)
                            .arg(what));
     }
 
@@ -153,7 +158,7 @@ private:
         m_defaultStyle.fontFamily = text(u"font", QStringLiteral("Sans Serif"));
         m_defaultStyle.fontSize = number(u"size", 9);
 
-        QHash<QString, TReportBand *> bands = {
+        const QHash<QString, TReportBand *> bands = {
             {QStringLiteral("title"), &m_layout.title},
             {QStringLiteral("pageheader"), &m_layout.pageHeader},
             {QStringLiteral("data"), &m_layout.data},
@@ -169,7 +174,8 @@ private:
             } else if (element == u"group" && m_layout.groups.empty()) {
                 readGroup();
             } else if (bands.contains(element) && !bands[element]->present) {
-                readBand(*bands[element]);
+                const bool pageBand = element == u"pageheader" || element == u"pagefooter";
+                readBand(*bands[element], {u"height"}, !pageBand);
             } else if (element == u"page" || element == u"group" || bands.contains(element)) {
                 fail(QStringLiteral("<%1> may appear only once here").arg(element));
             } else {
@@ -178,6 +184,27 @@ private:
         }
         if (m_xml.hasError())
             fail(m_xml.errorString());
+        checkBandHeights();
+    }
+
+    // Every band other than the page's own must fit on a page between the
+    // page header and the page footer.
+    void checkBandHeights() const
+    {
+        const double room = m_layout.PaperSize().height() - m_layout.margins.top() - m_layout.margins.bottom()
+                            - (m_layout.pageHeader.present ? m_layout.pageHeader.height : 0)
+                            - (m_layout.pageFooter.present ? m_layout.pageFooter.height : 0);
+        for (const BandPlace &band : m_bandPlaces) {
+            if (band.pageBand ? room < 0 : band.height > room)
+                failAt(band.line, band.column,
+                       band.pageBand
+                           ? QStringLiteral("the page header and page footer are taller than the page")
+                           : QStringLiteral("<%1> is %2 mm high, but a page has room for %3 mm between "
+                                            "its page header and page footer")
+                                 .arg(band.element)
+                                 .arg(band.height)
+                                 .arg(std::max(0.0, room), 0, 'f', 1));
+        }
     }
 
     void readPage()
@@ -221,14 +248,18 @@ private:
         }
     }
 
-    void readBand(TReportBand &band, std::initializer_list<QStringView> attributes = {u"height"})
+    // canGrow: false for the page header and footer, which keep their height.
+    void readBand(TReportBand &band, std::initializer_list<QStringView> attributes = {u"height"},
+                  bool canGrow = true)
     {
         checkAttributes(attributes);
         band.present = true;
         band.height = requiredNumber(u"height");
+        m_bandPlaces.push_back({m_xml.name().toString(), m_xml.lineNumber(), m_xml.columnNumber(),
+                                band.height, !canGrow});
         while (m_xml.readNextStartElement()) {
             if (m_xml.name() == u"text")
-                band.texts.push_back(readText());
+                band.texts.push_back(readText(canGrow));
             else if (m_xml.name() == u"line")
                 band.lines.push_back(readLine());
             else
@@ -236,10 +267,10 @@ private:
         }
     }
 
-    TReportTextObject readText()
+    TReportTextObject readText(bool canGrow)
     {
         checkAttributes({u"x", u"y", u"width", u"height", u"font", u"size", u"bold", u"italic",
-                         u"underline", u"color", u"background", u"align", u"valign", u"wrap",
+                         u"underline", u"color", u"background", u"align", u"valign", u"wrap", u"grow",
                          u"frame", u"framewidth", u"skipblanklines"});
         TReportTextObject object;
         object.rect = QRectF(number(u"x", 0), number(u"y", 0), requiredNumber(u"width"),
@@ -259,7 +290,10 @@ private:
                           | choice<int>(u"valign", {{u"top", Qt::AlignTop}, {u"center", Qt::AlignVCenter},
                                                     {u"bottom", Qt::AlignBottom}},
                                         Qt::AlignVCenter);
-        style.wrap = flag(u"wrap", false);
+        object.grow = flag(u"grow", false);
+        if (object.grow && !canGrow)
+            fail(QStringLiteral("a text of <%1> cannot grow").arg(m_bandPlaces.back().element));
+        style.wrap = object.grow || flag(u"wrap", false);
         style.frameSides = frameSides();
         style.frameWidth = number(u"framewidth", style.frameWidth);
         object.skipBlankLines = flag(u"skipblanklines", false);
@@ -280,10 +314,21 @@ private:
         return object;
     }
 
+    // Where a band was read, for the check of its height once the page is known.
+    struct BandPlace
+    {
+        QString element;
+        qint64 line;
+        qint64 column;
+        double height;
+        bool pageBand; // the page header or footer
+    };
+
     QXmlStreamReader m_xml;
     QString m_fileName;
     TReportLayout m_layout;
     TReportStyle m_defaultStyle;
+    std::vector<BandPlace> m_bandPlaces;
 };
 
 } // namespace

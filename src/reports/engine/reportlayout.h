@@ -41,6 +41,7 @@ struct TReportTextObject
     QString text;
     TReportStyle style;
     bool skipBlankLines = false; // drop lines of the text that come out blank
+    bool grow = false; // the box grows downward to hold all of its (wrapping) text
 };
 
 struct TReportLineObject
@@ -53,7 +54,7 @@ struct TReportLineObject
 struct TReportBand
 {
     bool present = false;
-    double height = 0; // millimetres; a band with wrapping text may grow
+    double height = 0; // millimetres; a band with growing text may grow
     std::vector<TReportTextObject> texts;
     std::vector<TReportLineObject> lines;
 };

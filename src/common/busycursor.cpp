@@ -1,0 +1,16 @@
+#include "common/busycursor.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+BusyCursor::BusyCursor()
+{
+    if (qGuiApp)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+BusyCursor::~BusyCursor()
+{
+    if (qGuiApp)
+        QGuiApplication::restoreOverrideCursor();
+}

@@ -1,0 +1,6 @@
+#include "common/programfont.h"
+
+QFont ProgramFont()
+{
+    return QFont(QStringLiteral("Tahoma"), 8);
+}

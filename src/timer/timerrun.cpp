@@ -1,0 +1,104 @@
+#include "timer/timerrun.h"
+
+#include "common/datetimevalue.h"
+#include "reports/commonhelpers.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr qint64 MSecsPerMinute = 60 * 1000;
+
+double days(qint64 msecs)
+{
+    return msecs / DateTimeValue::MSecsPerDay;
+}
+} // namespace
+
+QDateTime TTimerRun::RoundedMinute(const QDateTime &now)
+{
+    // The shift that rounds the time of day, applied in real time, so a
+    // moment in the hour that the autumn change repeats stays on its side.
+    const double timeOfDay = DateTimeValue::fromTime(now.time());
+    double shift = RoundToMinute(timeOfDay) - timeOfDay;
+    if (shift < -0.5) // from 23:59:30 on: the next day's 00:00
+        shift += 1;
+    return now.addMSecs(std::llround(shift * DateTimeValue::MSecsPerDay));
+}
+
+void TTimerRun::Start(const QDateTime &now)
+{
+    *this = TTimerRun();
+    m_start = RoundedMinute(now);
+    m_inProgress = true;
+}
+
+void TTimerRun::Pause(const QDateTime &now)
+{
+    if (m_inProgress && !Paused())
+        m_pauseStart = RoundedMinute(now);
+}
+
+void TTimerRun::Resume(const QDateTime &now)
+{
+    if (!Paused())
+        return;
+    m_pauseMsecs += m_pauseStart.msecsTo(RoundedMinute(now));
+    m_pauseStart = QDateTime();
+}
+
+void TTimerRun::BeginInterruption(const QDateTime &now)
+{
+    if (m_inProgress && !Interrupted())
+        m_interruptStart = RoundedMinute(now);
+}
+
+void TTimerRun::EndInterruption(const QDateTime &now)
+{
+    if (!Interrupted())
+        return;
+    m_interruptMsecs += m_interruptStart.msecsTo(RoundedMinute(now));
+    m_interruptStart = QDateTime();
+}
+
+double TTimerRun::Elapsed(const QDateTime &now) const
+{
+    return days(m_start.msecsTo(RoundedMinute(now)) - m_pauseMsecs - m_interruptMsecs);
+}
+
+bool TTimerRun::ReachedLongestRun(const QDateTime &now) const
+{
+    return m_inProgress
+           && m_start.msecsTo(RoundedMinute(now)) >= LongestRunMinutes * MSecsPerMinute;
+}
+
+void TTimerRun::Stop(const QDateTime &now)
+{
+    if (!m_inProgress)
+        return;
+    m_end = RoundedMinute(now);
+    if (m_start.msecsTo(m_end) > LongestRunMinutes * MSecsPerMinute)
+        m_end = m_start.addSecs(LongestRunMinutes * 60);
+    // Whatever is still open ends with the run, never before its own start.
+    if (Paused()) {
+        m_pauseMsecs += std::max<qint64>(0, m_pauseStart.msecsTo(m_end));
+        m_pauseStart = QDateTime();
+    }
+    if (Interrupted()) {
+        m_interruptMsecs += std::max<qint64>(0, m_interruptStart.msecsTo(m_end));
+        m_interruptStart = QDateTime();
+    }
+    m_inProgress = false;
+}
+
+double TTimerRun::NetDuration() const
+{
+    if (!m_end.isValid())
+        return 0;
+    return days(std::max<qint64>(0, m_start.msecsTo(m_end) - m_pauseMsecs - m_interruptMsecs));
+}
+
+double TTimerRun::PauseTotal() const
+{
+    return days(m_pauseMsecs + m_interruptMsecs);
+}
