@@ -1,16 +1,23 @@
+// The main window of the program (the program's entry point is zorvant.cpp):
+// its creation brings the program-wide objects to life; it hosts the project
+// timer and the record lists on its pages, carries the commands, and runs
+// the closing sequence. The tray icon is tray.cpp; the placement file is
+// framework/windowplacement.cpp.
 #include "app/main.h"
 
-#include "common/programfont.h"
+#include "app/tray.h"
+
 #include "common/apperror.h"
 #include "common/globals.h"
 #include "common/makeaction.h"
 #include "common/messages.h"
+#include "common/programfont.h"
 #include "common/prompter.h"
 #include "common/version.h"
 #include "data/clientdataset.h"
-#include "data/backuprestore.h"
 #include "data/data.h"
 #include "framework/reportrunner.h"
+#include "framework/windowplacement.h"
 #include "reports/commonhelpers.h"
 #include "screens/listcategories.h"
 #include "settings/optionsclass.h"
@@ -27,12 +34,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
-#include <QSaveFile>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
-#include <QSystemTrayIcon>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -41,7 +45,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
-#include <QXmlStreamReader>
 
 namespace {
 
@@ -57,30 +60,6 @@ const QList<QPair<QString, ListFactory>> &navigationTable()
          }},
     };
     return table;
-}
-
-// The tray images: a clock face whose hand steps round, and the pause image.
-QIcon trayImage(int step, bool paused)
-{
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0x80, 0, 0), 2));
-    painter.setBrush(Qt::white);
-    painter.drawEllipse(QRectF(2, 2, 28, 28));
-    if (paused) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0x80, 0, 0));
-        painter.drawRect(QRectF(10, 9, 4, 14));
-        painter.drawRect(QRectF(18, 9, 4, 14));
-    } else {
-        painter.translate(16, 16);
-        painter.rotate(90.0 * step);
-        painter.setPen(QPen(QColor(0x80, 0, 0), 3, Qt::SolidLine, Qt::RoundCap));
-        painter.drawLine(QPointF(0, 0), QPointF(0, -10));
-    }
-    return QIcon(pixmap);
 }
 
 } // namespace
@@ -132,6 +111,8 @@ void TMainForm::createActions()
                         QStyle::SP_DialogCloseButton);
     ExitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
     ExitAction->setShortcutContext(Qt::WindowShortcut);
+    // Ctrl+X reaches Exit from text fields too (see eventFilter).
+    qApp->installEventFilter(this);
     OptionsAction = MakeAction(this, "OptionsAction", QStringLiteral("&Options..."), {},
                            QStyle::SP_FileDialogDetailedView);
     ClientAction = MakeAction(this, "ClientAction", QStringLiteral("&Client"),
@@ -174,10 +155,7 @@ void TMainForm::createActions()
     BindGuarded(HelpAction, m_prompter, [this] { HelpActionExecute(); });
     BindGuarded(AboutAction, m_prompter, [this] { AboutActionExecute(); });
     BindGuarded(PauseTimerAction, m_prompter, [this] { PauseTimerActionExecute(); });
-    BindGuarded(InterruptTimerAction, m_prompter, [this] {
-        if (m_timerFrame)
-            m_timerFrame->InterruptAction->trigger();
-    });
+    BindGuarded(InterruptTimerAction, m_prompter, [this] { m_timerFrame->InterruptAction->trigger(); });
 }
 
 void TMainForm::createMenus()
@@ -217,11 +195,21 @@ void TMainForm::SetupForm()
     setFont(ProgramFont());
     createActions();
     createMenus();
+    createNavigationBar();
+    createPages();
+    createStatusBar();
+    createTray();
+    createTimerFrame();
+    guarded(m_prompter, [] { dmData->CheckUnclassifiedRecords(); });
+}
 
+void TMainForm::createNavigationBar()
+{
     auto *central = new QWidget(this);
     auto *row = new QHBoxLayout(central);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
+    setCentralWidget(central);
 
     auto *navigation = new QWidget(central);
     navigation->setObjectName(QStringLiteral("NavigationBar"));
@@ -254,7 +242,12 @@ void TMainForm::SetupForm()
     }
     navLayout->addStretch();
     row->addWidget(navigation);
+}
 
+void TMainForm::createPages()
+{
+    // The caption panel: the maroon title strip above the pages.
+    QWidget *central = centralWidget();
     auto *captionPanel = new QWidget(central);
     auto *panelLayout = new QVBoxLayout(captionPanel);
     panelLayout->setContentsMargins(0, 0, 0, 0);
@@ -285,15 +278,7 @@ void TMainForm::SetupForm()
     m_pages->setObjectName(QStringLiteral("PageControl"));
     m_pages->setTabPosition(QTabWidget::South);
     panelLayout->addWidget(m_pages, 1);
-    row->addWidget(captionPanel, 1);
-    setCentralWidget(central);
-
-    m_statusPanel1 = new QLabel(this);
-    m_statusPanel1->setFixedWidth(120);
-    m_statusPanel2 = new QLabel(this);
-    statusBar()->addWidget(m_statusPanel1);
-    statusBar()->addWidget(m_statusPanel2);
-    statusBar()->setSizeGripEnabled(false);
+    static_cast<QHBoxLayout *>(central->layout())->addWidget(captionPanel, 1);
 
     auto *timerPage = new QWidget;
     timerPage->setObjectName(QStringLiteral("ProjectTimerPage"));
@@ -303,22 +288,29 @@ void TMainForm::SetupForm()
     m_pages->setCurrentIndex(0);
     connect(m_pages, &QTabWidget::currentChanged, this, &TMainForm::PageChange);
     PageChange();
+}
 
-    createTray();
-    qApp->installEventFilter(this);
+void TMainForm::createStatusBar()
+{
+    m_statusPanel1 = new QLabel(this);
+    m_statusPanel1->setFixedWidth(120);
+    m_statusPanel2 = new QLabel(this);
+    statusBar()->addWidget(m_statusPanel1);
+    statusBar()->addWidget(m_statusPanel2);
+    statusBar()->setSizeGripEnabled(false);
+}
 
+void TMainForm::createTimerFrame()
+{
+    QWidget *timerPage = m_pages->widget(0);
     m_timerFrame = new TProjectTimerFrame(m_prompter, m_clock, timerPage);
-    timerLayout->addWidget(m_timerFrame);
+    timerPage->layout()->addWidget(m_timerFrame);
     // A nested timer's stop must not stop the tray while the outer run goes on.
     m_timerFrame->OnTimerStateChange = [this](bool on) { SetTrayAnimation(on || TimerActive); };
-
-    guarded(m_prompter, [] { dmData->CheckUnclassifiedRecords(); });
 }
 
 void TMainForm::createTray()
 {
-    for (int i = 0; i < 4; ++i)
-        m_trayImages << trayImage(i, false);
     m_trayMenu = new QMenu(this);
     m_trayMenu->setObjectName(QStringLiteral("TrayMenu"));
     m_trayMenu->addActions({ClientAction, ProjectAction, TimesheetAction});
@@ -328,74 +320,42 @@ void TMainForm::createTray()
     m_trayMenu->addAction(ExitAction);
     connect(m_trayMenu, &QMenu::aboutToShow, this, &TMainForm::TrayMenuAboutToShow);
 
-    m_trayAnimation = new QTimer(this);
-    m_trayAnimation->setInterval(1000);
-    connect(m_trayAnimation, &QTimer::timeout, this, [this] {
-        m_trayImage = (m_trayImage + 1) % int(m_trayImages.size());
-        if (m_tray && !m_trayPaused)
-            m_tray->setIcon(m_trayImages[m_trayImage]);
-        updateTrayHint();
-    });
-
-    // Where the desktop has no tray the program works without one.
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
-        return;
-    m_tray = new QSystemTrayIcon(m_trayImages[0], this);
-    m_tray->setContextMenu(m_trayMenu);
-    m_tray->setToolTip(Prompter::applicationTitle());
-    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
-        if (r == QSystemTrayIcon::DoubleClick) {
-            showNormal();
-            activateWindow();
-            m_tray->hide();
-        }
+    m_tray = new TTrayIcon(m_trayMenu, [this] {
+        return m_timerFrame ? m_timerFrame->TrayHintText() : Prompter::applicationTitle();
+    }, this);
+    connect(m_tray, &TTrayIcon::restoreRequested, this, [this] {
+        showNormal();
+        activateWindow();
+        m_tray->Hide();
     });
 }
 
 bool TMainForm::TrayAnimating() const
 {
-    return m_trayAnimation && m_trayAnimation->isActive();
+    return m_tray->Animating();
 }
 
-void TMainForm::updateTrayHint()
+bool TMainForm::TrayShowsPauseImage() const
 {
-    // The tray gives no word of the mouse passing over it, so the hint follows
-    // the timer at each step and each change instead.
-    if (m_tray && m_timerFrame)
-        m_tray->setToolTip(m_timerFrame->TrayHintText());
+    return m_tray->ShowsPauseImage();
 }
 
 void TMainForm::SetTrayAnimation(bool on)
 {
-    updateTrayHint();
-    if (on) {
-        m_trayAnimation->start();
-        return;
-    }
-    m_trayAnimation->stop();
-    m_trayImage = 0;
-    m_trayPaused = false;
-    if (m_tray)
-        m_tray->setIcon(m_trayImages[0]);
+    m_tray->SetAnimation(on);
 }
 
 void TMainForm::PauseTimerActionExecute()
 {
     // With no run to pause the image stays as it is.
-    if (!m_timerFrame || !m_timerFrame->PauseAction->isEnabled())
+    if (!m_timerFrame->PauseAction->isEnabled())
         return;
     m_timerFrame->PauseAction->trigger();
-    // The tray swaps between its own images and the pause image.
-    m_trayPaused = !m_trayPaused;
-    m_trayImage = 0;
-    if (m_tray)
-        m_tray->setIcon(m_trayPaused ? trayImage(0, true) : m_trayImages[0]);
+    m_tray->SwapPauseImage();
 }
 
 void TMainForm::TrayMenuAboutToShow()
 {
-    if (!m_timerFrame)
-        return;
     InterruptTimerAction->setEnabled(m_timerFrame->InterruptAction->isEnabled());
     PauseTimerAction->setEnabled(m_timerFrame->PauseAction->isEnabled());
     PauseTimerAction->setText(m_timerFrame->PauseAction->text());
@@ -537,8 +497,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
     FreeProgramObjects();
     m_closed = true;
     event->accept();
-    if (m_tray)
-        m_tray->hide();
+    m_tray->Hide();
     // Closed from the tray the window is hidden, and closing a hidden window
     // does not end the program by itself.
     QCoreApplication::quit();
@@ -588,20 +547,16 @@ void TMainForm::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
     // Minimised, the window leaves the task bar for the tray.
-    if (event->type() == QEvent::WindowStateChange && m_tray) {
-        if (isMinimized()) {
-            updateTrayHint();
-            m_tray->show();
-            QTimer::singleShot(0, this, &QWidget::hide);
-        }
+    if (event->type() == QEvent::WindowStateChange && isMinimized()) {
+        m_tray->Show();
+        QTimer::singleShot(0, this, &QWidget::hide);
     }
 }
 
 void TMainForm::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    if (m_tray)
-        m_tray->hide();
+    m_tray->Hide();
     if (!m_placementApplied) {
         m_placementApplied = true;
         applyPlacement();
@@ -615,60 +570,24 @@ QString TMainForm::PlacementFile() const
 
 void TMainForm::storePlacement()
 {
-    const QRect normal = normalGeometry();
-    const int showCmd = isMaximized() ? 3 : isMinimized() ? 2 : 1;
-    const int dpi = screen() ? int(screen()->logicalDotsPerInch()) : 96;
-    const QString text =
-        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Configuration>\n  <MainForm>\n"
-                       "    <ShowCmd>%1</ShowCmd>\n    <Flags>0</Flags>\n"
-                       "    <PixelsPerInch>%2</PixelsPerInch>\n"
-                       "    <MinMaxPos>-1,-1,-1,-1</MinMaxPos>\n"
-                       "    <NormPos>%3,%4,%5,%6</NormPos>\n  </MainForm>\n</Configuration>\n")
-            .arg(showCmd)
-            .arg(dpi)
-            .arg(normal.left())
-            .arg(normal.top())
-            .arg(normal.left() + normal.width())
-            .arg(normal.top() + normal.height());
-    QSaveFile file(PlacementFile());
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
-        guarded(m_prompter, [&] {
-            throw AppError(QStringLiteral("Cannot create file \"%1\". %2")
-                               .arg(PlacementFile(), file.errorString()));
-        });
+    TWindowPlacement placement;
+    placement.showCmd = isMaximized()   ? TWindowPlacement::Maximized
+                        : isMinimized() ? TWindowPlacement::Minimized
+                                        : TWindowPlacement::Normal;
+    placement.pixelsPerInch = screen() ? int(screen()->logicalDotsPerInch()) : 96;
+    placement.normal = normalGeometry();
+    guarded(m_prompter, [&] { WriteWindowPlacement(PlacementFile(), placement); });
 }
 
 void TMainForm::applyPlacement()
 {
-    QFile file(PlacementFile());
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    QXmlStreamReader reader(&file);
-    QHash<QString, QString> values;
-    bool inSection = false;
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isStartElement()) {
-            if (reader.name() == QLatin1String("MainForm"))
-                inSection = true;
-            else if (inSection)
-                values.insert(reader.name().toString(), reader.readElementText());
-        } else if (reader.isEndElement() && reader.name() == QLatin1String("MainForm")) {
-            inSection = false;
-        }
-    }
-    if (reader.hasError() || values.isEmpty())
-        return;
+    const std::optional<TWindowPlacement> placement = ReadWindowPlacement(PlacementFile());
     const int dpi = screen() ? int(screen()->logicalDotsPerInch()) : 96;
-    if (values.value(QStringLiteral("PixelsPerInch")).toInt() != dpi)
+    if (!placement || placement->pixelsPerInch != dpi)
         return;
-    const QStringList pos = values.value(QStringLiteral("NormPos")).split(QLatin1Char(','));
-    if (pos.size() == 4) {
-        const QRect rect(QPoint(pos[0].toInt(), pos[1].toInt()),
-                         QSize(pos[2].toInt() - pos[0].toInt(), pos[3].toInt() - pos[1].toInt()));
-        if (rect.width() >= minimumWidth() && rect.height() >= minimumHeight())
-            setGeometry(rect);
-    }
-    if (values.value(QStringLiteral("ShowCmd")).toInt() == 3)
+    const QRect &rect = placement->normal;
+    if (rect.width() >= minimumWidth() && rect.height() >= minimumHeight())
+        setGeometry(rect);
+    if (placement->showCmd == TWindowPlacement::Maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
 }

@@ -1,3 +1,4 @@
+// The main window of the program; the program's entry point is zorvant.cpp.
 #pragma once
 
 #include <QMainWindow>
@@ -8,12 +9,11 @@ class Prompter;
 class QAction;
 class QLabel;
 class QMenu;
-class QSystemTrayIcon;
 class QTabWidget;
-class QTimer;
 class QToolButton;
 class TBaseListFrame;
 class TProjectTimerFrame;
+class TTrayIcon;
 
 // The main window. Creating it brings the program to life: the duration
 // formats, the program options, the data module, the window's own setup and,
@@ -44,7 +44,7 @@ public:
     TProjectTimerFrame *ProjectTimerFrame() const { return m_timerFrame; }
     QMenu *TrayMenu() const { return m_trayMenu; }
     bool TrayAnimating() const;
-    bool TrayShowsPauseImage() const { return m_trayPaused; }
+    bool TrayShowsPauseImage() const;
 
     void OpenListPage(const QString &caption);
     void ClosePage();
@@ -62,10 +62,16 @@ protected:
 
 private:
     void FormCreate(const QString &baseDir);
+    // The window's setup, step by step.
     void SetupForm();
     void createActions();
     void createMenus();
+    void createNavigationBar();
+    void createPages();
+    void createStatusBar();
     void createTray();
+    void createTimerFrame();
+
     void PageChange();
     void runListReport(QAction *action);
     void HelpActionExecute();
@@ -75,7 +81,6 @@ private:
     void storePlacement();
     void applyPlacement();
     bool timerRunning() const;
-    void updateTrayHint();
 
     Prompter &m_prompter;
     Clock &m_clock;
@@ -87,12 +92,8 @@ private:
     QLabel *m_statusPanel1 = nullptr;
     QLabel *m_statusPanel2 = nullptr;
     TProjectTimerFrame *m_timerFrame = nullptr;
-    QSystemTrayIcon *m_tray = nullptr;
+    TTrayIcon *m_tray = nullptr;
     QMenu *m_trayMenu = nullptr;
-    QTimer *m_trayAnimation = nullptr;
-    QList<QIcon> m_trayImages;
-    int m_trayImage = 0;
-    bool m_trayPaused = false;
     bool m_placementApplied = false;
     bool m_closed = false;
 };

@@ -2,9 +2,9 @@
 
 #include "common/apperror.h"
 #include "common/busycursor.h"
-#include "common/dbaccount.h"
 #include "common/clock.h"
 #include "common/datetimevalue.h"
+#include "common/dbaccount.h"
 #include "common/localeformats.h"
 #include "common/messages.h"
 #include "common/prompter.h"

@@ -2,8 +2,8 @@
 
 #include "common/apperror.h"
 #include "common/busycursor.h"
-#include "common/dbaccount.h"
 #include "common/clock.h"
+#include "common/dbaccount.h"
 #include "common/messages.h"
 #include "common/prompter.h"
 #include "data/backuprestore.h"

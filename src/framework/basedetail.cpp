@@ -1,10 +1,10 @@
 #include "framework/basedetail.h"
 
-#include "common/programfont.h"
 #include "common/apperror.h"
 #include "common/clock.h"
 #include "common/globals.h"
 #include "common/messages.h"
+#include "common/programfont.h"
 #include "common/prompter.h"
 #include "data/data.h"
 #include "data/sqlfilterclass.h"

@@ -1,10 +1,10 @@
 #include "framework/baselist.h"
 
-#include "common/programfont.h"
 #include "common/apperror.h"
 #include "common/globals.h"
 #include "common/makeaction.h"
 #include "common/messages.h"
+#include "common/programfont.h"
 #include "common/prompter.h"
 #include "data/clientdataset.h"
 #include "data/data.h"

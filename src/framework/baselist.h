@@ -84,18 +84,19 @@ public:
 
     QAction *FindAction, *ResetAction, *NewAction, *EditAction, *DeleteAction, *ExportAction,
         *PrintAction;
-    QToolBar *JvToolBar1;
-    QGroupBox *SearchBox;
-    QLabel *RecordCountLabel;
+    // The screen's parts keep the names the program's design gives them.
+    QToolBar *JvToolBar1;                 // the list's tool bar: New, Edit, Delete, Export, Print
+    QGroupBox *SearchBox;                 // the search criteria, Find and Reset
+    QLabel *RecordCountLabel;             // "Total No. of Records: n"
     QPushButton *FindButton;
     QPushButton *ResetButton;
-    QTableView *ListGrid;
-    TNavigatorBar *SMDBAccessNavigator1;
-    QStatusBar *JvStatusBar1;
-    QMenu *PopupMenu1;
-    TClientDataset *ListDataset;
-    TListGridModel *GridModel;
-    TValidators *Validators;
+    QTableView *ListGrid;                 // the rows
+    TNavigatorBar *SMDBAccessNavigator1;  // the navigator bar under the grid
+    QStatusBar *JvStatusBar1;             // the sort text and the subclass's status
+    QMenu *PopupMenu1;                    // the grid's context menu
+    TClientDataset *ListDataset;          // every row of the list's statement
+    TListGridModel *GridModel;            // the grid's columns over ListDataset
+    TValidators *Validators;              // checks of the search criteria
     TDatasetExporter *DatasetExporter() const { return m_exporter.get(); }
 
 protected:

@@ -1,7 +1,7 @@
 #include "timer/interrupt.h"
 
-#include "common/programfont.h"
 #include "common/messages.h"
+#include "common/programfont.h"
 #include "common/prompter.h"
 #include "timer/projecttimer.h"
 

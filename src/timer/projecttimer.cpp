@@ -1,6 +1,5 @@
 #include "timer/projecttimer.h"
 
-#include "common/programfont.h"
 #include "common/apperror.h"
 #include "common/clock.h"
 #include "common/datetimevalue.h"
@@ -8,6 +7,7 @@
 #include "common/localeformats.h"
 #include "common/makeaction.h"
 #include "common/messages.h"
+#include "common/programfont.h"
 #include "common/prompter.h"
 #include "common/version.h"
 #include "data/clientdataset.h"

@@ -94,18 +94,19 @@ public:
     QAction *StartTimeAction, *StopTimerAction, *ResetAction, *ReloadAction, *TempTimerAction,
         *LoadActiveProjectsAction, *LoadAllProjectsAction, *PopupEditorAction, *InterruptAction,
         *CategoriesAction, *PauseAction;
-    QWidget *JvToolBar1;
-    QGroupBox *GroupBox2;
-    QComboBox *JvDBLookupCombo1;
-    QTableWidget *ProjectGrid;
-    QMenu *PopupMenu1;
-    QSplitter *JvSplitter1;
-    QGroupBox *GroupBox1;
-    QPlainTextEdit *ProjectNotes;
+    // The frame's parts keep the names the program's design gives them.
+    QWidget *JvToolBar1;               // the two rows of timer commands
+    QGroupBox *GroupBox2;              // the category box
+    QComboBox *JvDBLookupCombo1;       // the category list (CA_NAME shown, CA_PK kept)
+    QTableWidget *ProjectGrid;         // the projects, one row each
+    QMenu *PopupMenu1;                 // the grid's context menu
+    QSplitter *JvSplitter1;            // between the grid and the task description
+    QGroupBox *GroupBox1;              // "Task Description"
+    QPlainTextEdit *ProjectNotes;      // the run's task description (TS_NOTES)
     QStatusBar *JvStatusBar1;
-    QLabel *StatusPanel0, *StatusPanel1;
-    QTimer *Timer;
-    TClientDataset *ProjectDataset;
+    QLabel *StatusPanel0, *StatusPanel1; // "TIMER ACTIVE"; runs waiting to be stored
+    QTimer *Timer;                     // the tick, once a second while a run is in progress
+    TClientDataset *ProjectDataset;    // the loaded projects with their clients
     TValidators *Validators;
 
 protected:

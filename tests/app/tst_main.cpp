@@ -28,6 +28,7 @@ private:
 private slots:
     void cleanup()
     {
+        qunsetenv("TMPDIR");
         QVERIFY(!ProgramOptions);
         QVERIFY(!dmData);
     }
@@ -140,7 +141,6 @@ private slots:
         QVERIFY(holder.waitForFinished(10000));
         const TSingleInstance next("/opt/zorvant/" + name);
         QVERIFY(!next.AnotherInstanceRunning());
-        qunsetenv("TMPDIR");
 
         FakePrompter prompter;
         ShowAlreadyRunning(prompter);

@@ -71,7 +71,11 @@ class TestBaseDetail : public QObject
 
 private slots:
     void init() { f = new AppFixture; }
-    void cleanup() { delete f; }
+    void cleanup()
+    {
+        delete f;
+        QLocale::setDefault(QLocale::c());
+    }
 
     void failedValidationKeepsTheDialogOpen_data()
     {
@@ -209,7 +213,6 @@ private slots:
         rate.setFocus();
         QTRY_VERIFY(rate.hasFocus());
         QCOMPARE(rate.palette().color(QPalette::Base), normal);
-        QLocale::setDefault(QLocale::c());
     }
 };
 

@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractItemModelTester>
 #include <QtTest>
 
 // A client list with two plain search edits, as a record screen builds one.
@@ -76,6 +77,9 @@ private slots:
 
     void findNeedsACriterionAndMatchesAsTyped()
     {
+        // The grid's model stays sound through every re-query and empty list.
+        QAbstractItemModelTester tester(frame->GridModel,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(names(), (QStringList{"Acme", "O'Brien", "TEMP CLIENT"}));
         frame->FindAction->trigger();
         QCOMPARE(f->prompter.texts(), QStringList{"At least one search criterion must be specified."});
