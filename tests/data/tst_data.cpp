@@ -1,3 +1,4 @@
+#include "common/appfixture.h"
 #include "common/apperror.h"
 #include "common/fakeprompter.h"
 #include "common/programfolder.h"
@@ -157,12 +158,9 @@ private slots:
 
     void unclassifiedRecordsAreCountedAndReported()
     {
-        ProgramFolder folder;
-        folder.enter();
-        TProgramOptions options(folder.path());
-        FakePrompter prompter;
-        TdmData data(prompter, options);
-        data.DataModuleCreate();
+        AppFixture f;
+        TdmData &data = *dmData;
+        FakePrompter &prompter = f.prompter;
         data.CheckUnclassifiedRecords();
         QVERIFY(prompter.messages.isEmpty());
 
@@ -182,12 +180,9 @@ private slots:
 
     void categoriesAreListedByNameAndRefreshed()
     {
-        ProgramFolder folder;
-        folder.enter();
-        TProgramOptions options(folder.path());
-        FakePrompter prompter;
-        TdmData data(prompter, options);
-        data.DataModuleCreate();
+        AppFixture f;
+        TdmData &data = *dmData;
+        FakePrompter &prompter = f.prompter;
         exec(data, "INSERT INTO CATEGORIES (CA_PK, CA_NAME, CA_ACTIVE, CA_DESCRIPTION) "
                    "VALUES ('{1}', 'Testing', 'Y', 'Long text')");
         exec(data, "INSERT INTO CATEGORIES (CA_PK, CA_NAME, CA_ACTIVE) VALUES ('{2}', 'Design', 'N')");
@@ -207,12 +202,9 @@ private slots:
 
     void closeDataShowsItsNoticeAndTheNextAccessReopens()
     {
-        ProgramFolder folder;
-        folder.enter();
-        TProgramOptions options(folder.path());
-        FakePrompter prompter;
-        TdmData data(prompter, options);
-        data.DataModuleCreate();
+        AppFixture f;
+        TdmData &data = *dmData;
+        FakePrompter &prompter = f.prompter;
         data.RefreshCategories();
         data.CloseData();
         QCOMPARE(prompter.busyTexts, QStringList{"Zorvant is closing its data files."});
