@@ -9,7 +9,6 @@
 
 #include <QFileInfo>
 #include <QLocale>
-#include <QPrinterInfo>
 #include <cmath>
 #include <cstdlib>
 
@@ -124,23 +123,9 @@ double ParseStampText(const QString &text, const QString &pattern)
     return DateTimeValue::fromDate(date) + DateTimeValue::fromTime(time);
 }
 
-std::optional<QPageSize::PageSizeId> SystemDefaultPrinterPaper()
-{
-    const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
-    if (printer.isNull())
-        return std::nullopt;
-    return printer.defaultPageSize().id();
-}
-
 QPageSize::PageSizeId GetPaperSize(const DefaultPrinterPaper &printerPaper)
 {
     return printerPaper().value_or(localePaper());
-}
-
-void CheckDefaultPrinter(const DefaultPrinterPaper &printerPaper)
-{
-    if (!printerPaper())
-        throw AppError(PrinterInitErrorText);
 }
 
 QString ReportFolder()

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "common/prompter.h"
+#include "reports/engine/defaultprinter.h"
 
 #include <QPageSize>
 #include <QString>
-#include <functional>
-#include <optional>
 
 // Date-time values in these helpers are days since 30 December 1899 (see
 // common/datetimevalue.h); a time of day is a value from 0 up to 1.
@@ -32,23 +31,14 @@ QString DurationText(double duration);
 // when a part is not a number or the parts make no valid date or time.
 double ParseStampText(const QString &text, const QString &pattern);
 
-// The default printer's paper size, or nothing when the system has no
-// default printer. Tests hand in their own.
-using DefaultPrinterPaper = std::function<std::optional<QPageSize::PageSizeId>()>;
-std::optional<QPageSize::PageSizeId> SystemDefaultPrinterPaper();
+// The default printer (DefaultPrinterPaper, SystemDefaultPrinterPaper,
+// CheckDefaultPrinter and PrinterInitErrorText) is the report engine's, which
+// prints through the same check.
 
 // The default printer's paper size; with no printer, the locale's paper
 // (Letter where the locale measures in US units, else A4), so reports can be
 // previewed and saved on a machine without a printer.
 QPageSize::PageSizeId GetPaperSize(const DefaultPrinterPaper &printerPaper = SystemDefaultPrinterPaper);
-
-// The text shown when a report is sent to a printer that cannot be set up.
-inline const QString PrinterInitErrorText =
-    QStringLiteral("Error encountered while initializing the printer.");
-
-// Before a report goes to the default printer: throws AppError with
-// PrinterInitErrorText when there is no default printer.
-void CheckDefaultPrinter(const DefaultPrinterPaper &printerPaper = SystemDefaultPrinterPaper);
 
 // The folder of the report layouts: the program's folder + "reports/".
 QString ReportFolder();

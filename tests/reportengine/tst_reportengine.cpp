@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrinterInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -43,6 +42,29 @@ QString layoutFolder()
     return QStringLiteral(ZORVANT_SOURCE_DIR "/resources/reports/");
 }
 
+QString withoutBlanks(QString text)
+{
+    text.removeIf([](QChar c) { return c.isSpace(); });
+    return text;
+}
+
+// About 9 000 characters of words in paragraphs.
+QString longNote()
+{
+    const QStringList words = QStringLiteral("The client asked for a thorough review of the quarterly figures, "
+                                             "so we went through every invoice (twice) and compared them "
+                                             "with the bank statements; three of them were wrong.")
+                                  .split(u' ');
+    QString note;
+    for (int i = 0; note.size() < 9000; ++i) {
+        note += words[i % words.size()] + QStringLiteral("%1").arg(i % 97);
+        note += i % 120 == 119 ? u'\n' : u' ';
+    }
+    return note;
+}
+
+constexpr double Tolerance = 0.001; // millimetres
+
 } // namespace
 
 class TestReportEngine : public QObject
@@ -62,7 +84,14 @@ private slots:
     void brokenLayoutGivesClearError();
     void previewExportsPdfThroughPrompter();
     void previewFindsTextOnLaterPage();
-    void printWithoutPrinterReportsError();
+    void printWithoutDefaultPrinterReportsError();
+    void longNoteContinuesOnFollowingPages_data();
+    void longNoteContinuesOnFollowingPages();
+    void wrappingTextKeepsToItsBoxUnlessItGrows_data();
+    void wrappingTextKeepsToItsBoxUnlessItGrows();
+    void groupFooterTakesTheLastRowAlong();
+    void groupBandsStayWithTheirRows_data();
+    void groupBandsStayWithTheirRows();
     void shippedLayouts_data();
     void shippedLayouts();
 };
@@ -236,6 +265,12 @@ void TestReportEngine::brokenLayoutGivesClearError_data()
     QTest::newRow("misspelt attribute")
         << "<report><data height=\"5\"><text width=\"9\" height=\"5\" colour=\"red\"/></data></report>"
         << "<text> has no attribute \"colour\".";
+    QTest::newRow("growing text in the page footer")
+        << "<report><pagefooter height=\"8\"><text width=\"9\" height=\"5\" grow=\"true\"/></pagefooter></report>"
+        << "a text of <pagefooter> cannot grow.";
+    QTest::newRow("band taller than a page")
+        << "<report><page top=\"10\" bottom=\"10\"/><pagefooter height=\"7\"/>\n<data height=\"280\"/></report>"
+        << "(line 2, column 20): <data> is 280 mm high, but a page has room for 270.0 mm";
 }
 
 void TestReportEngine::brokenLayoutGivesClearError()
@@ -326,20 +361,235 @@ void TestReportEngine::previewFindsTextOnLaterPage()
     QCOMPARE(preview.findChild<QComboBox *>(QStringLiteral("ZoomBox"))->currentText(), QStringLiteral("125%"));
 }
 
-void TestReportEngine::printWithoutPrinterReportsError()
+void TestReportEngine::printWithoutDefaultPrinterReportsError()
 {
-    if (!QPrinterInfo::defaultPrinter().isNull())
-        QSKIP("this machine has a default printer");
     TReport report;
     report.SetLayout(layoutOf(band(QStringLiteral("title"), QStringLiteral("Title"))));
-    report.PrepareReport();
+    report.SetDefaultPrinterPaper([] { return std::optional<QPageSize::PageSizeId>(); });
     FakePrompter prompter;
-    TReportPreview preview(report.Document(), prompter);
+    prompter.dialogScripts.enqueue(
+        [](QDialog &dialog) { dialog.findChild<QAction *>(QStringLiteral("PrintAction"))->trigger(); });
 
-    preview.findChild<QAction *>(QStringLiteral("PrintAction"))->trigger();
+    report.ShowReport(prompter);
 
     QCOMPARE(prompter.texts(), QStringList({"Error encountered while initializing the printer."}));
     QCOMPARE(prompter.messages.first().icon, Prompter::Icon::Error);
+    try {
+        report.Print();
+        QFAIL("printed without a default printer");
+    } catch (const AppError &error) {
+        QCOMPARE(error.message(), QStringLiteral("Error encountered while initializing the printer."));
+    }
+}
+
+void TestReportEngine::longNoteContinuesOnFollowingPages_data()
+{
+    QTest::addColumn<int>("rowsBefore");
+
+    QTest::newRow("note on the first row") << 0;
+    QTest::newRow("note starting low on a page") << 40;
+}
+
+// The timesheet layout: A4, margins 15 left and right, 12 top and bottom, an
+// 8 mm page footer, notes 117 mm into the band in #444444.
+void TestReportEngine::longNoteContinuesOnFollowingPages()
+{
+    QFETCH(int, rowsBefore);
+
+    const QString note = longNote();
+    TMemoryDataSource rows({"CL_NAME", "PR_NAME", "TS_STARTDATE", "TS_NOTES"});
+    QString notes;
+    for (int i = 0; i < rowsBefore; ++i) {
+        rows.AddRow({"Acme", "Website", QDate(2026, 3, 1), QStringLiteral("Row %1").arg(i)});
+        notes += QStringLiteral("Row %1").arg(i);
+    }
+    rows.AddRow({"Acme", "Website", QDate(2026, 3, 2), note});
+    rows.AddRow({"Acme", "Website", QDate(2026, 3, 3), "After"});
+    notes += note + QStringLiteral("After");
+    TReport report;
+    report.LoadFromFile(layoutFolder() + QStringLiteral("listtimesheets_a4.frf"));
+    report.SetDataSource(&rows);
+    report.SetValueHandler([](const QString &name, QString &value) {
+        if (name == u"TOTALDURATION")
+            value = QStringLiteral("Total");
+    });
+
+    report.PrepareReport();
+
+    const TReportDocument &document = report.Document();
+    const double bodyBottom = 297 - 12 - 8;
+    QVERIFY(document.PageCount() >= 3);
+    QString placed;
+    QStringList order; // the note's row, its continuation and what follows, as placed
+    for (int index = 0; index < document.PageCount(); ++index) {
+        const TReportPage &page = document.Page(index);
+        for (const TReportPage::Run &run : page.Runs()) {
+            const QString text = page.Text(run).toString();
+            const QString where = QStringLiteral("page %1: \"%2\" at %3+%4").arg(index + 1).arg(text).arg(run.y).arg(run.height);
+            QVERIFY2(run.x >= 15 - Tolerance && run.x + run.width <= 210 - 15 + Tolerance, qPrintable(where));
+            QVERIFY2(run.y >= 12 - Tolerance && run.y + run.height <= 297 - 12 + Tolerance, qPrintable(where));
+            QVERIFY2(run.y + run.height <= bodyBottom + Tolerance || run.y >= bodyBottom - Tolerance,
+                     qPrintable(where));
+            const bool noteColumn = qAbs(run.x - (15 + 117)) < Tolerance
+                                    && document.Style(run.style).color == qRgb(0x44, 0x44, 0x44);
+            if (noteColumn)
+                placed += text;
+            if (text == u"3/2/26" || text == u"Total" || text == u"After"
+                || (noteColumn && note.startsWith(text)))
+                order << QStringLiteral("%1 %2 %3").arg(index).arg(run.y).arg(text.left(10));
+        }
+        for (const TReportPage::Line &line : page.Lines())
+            QVERIFY(std::max(line.y1, line.y2) <= bodyBottom + Tolerance || std::min(line.y1, line.y2) >= bodyBottom);
+    }
+    QCOMPARE(withoutBlanks(placed), withoutBlanks(notes));
+
+    // The note's row starts where the rows before it end, its date level
+    // with the note's first line; the next row and the project total follow
+    // the note's last line.
+    QCOMPARE(order.size(), 4);
+    const QStringList date = order[0].split(u' ');
+    const QStringList first = order[1].split(u' ');
+    QCOMPARE(date[2], QStringLiteral("3/2/26"));
+    QCOMPARE(first[0], date[0]);
+    QCOMPARE(first[1], date[1]);
+    QVERIFY2(order[2].endsWith(u"After") && order[3].endsWith(u"Total"), qPrintable(order.join(u'|')));
+    if (rowsBefore > 0)
+        QCOMPARE(date[0], QStringLiteral("0"));
+    QVERIFY(order[2].split(u' ')[0].toInt() >= 2);
+}
+
+void TestReportEngine::wrappingTextKeepsToItsBoxUnlessItGrows_data()
+{
+    QTest::addColumn<QString>("attribute");
+
+    QTest::newRow("wrap: cut to the box") << "wrap";
+    QTest::newRow("grow: the band grows") << "grow";
+}
+
+void TestReportEngine::wrappingTextKeepsToItsBoxUnlessItGrows()
+{
+    QFETCH(QString, attribute);
+
+    const QString text = longNote().left(400);
+    TMemoryDataSource rows({QStringLiteral("T")});
+    rows.AddRow({text});
+    rows.AddRow({QStringLiteral("next")});
+    TReport report;
+    report.SetLayout(layoutOf(QStringLiteral(R"(<data height="10"><text y="1" width="40" height="8" %1="true">[T]</text></data>)")
+                                  .arg(attribute)));
+    report.SetDataSource(&rows);
+
+    report.PrepareReport();
+
+    const TReportPage &page = report.Document().Page(0);
+    std::vector<TReportPage::Run> runs = page.Runs();
+    QVERIFY(runs.size() >= 2);
+    const TReportPage::Run next = runs.back();
+    runs.pop_back();
+    QString placed;
+    for (const TReportPage::Run &run : runs) {
+        QVERIFY(run.y >= 10 + 1 - Tolerance);
+        placed += page.Text(run);
+    }
+    const double lastBottom = runs.back().y + runs.back().height;
+    QCOMPARE(page.Text(next), QStringLiteral("next"));
+    if (attribute == u"grow") {
+        QCOMPARE(withoutBlanks(placed), withoutBlanks(text));
+        QVERIFY(runs.size() > 2);
+        QVERIFY(next.y >= lastBottom + 1 - Tolerance); // the band's 1 mm below the box stays
+    } else {
+        QVERIFY(lastBottom <= 10 + 1 + 8 + Tolerance);
+        QVERIFY2(page.Text(runs.back()).endsWith(u'…'), qPrintable(placed));
+        QVERIFY(next.y >= 20 + 1 - Tolerance && next.y + next.height <= 20 + 1 + 8 + Tolerance);
+    }
+}
+
+// A4 with 10 mm margins: a 7 mm group header and 27 rows of 10 mm fill the
+// first page to the last millimetre, so the group's 8 mm footer would start
+// the second page.
+void TestReportEngine::groupFooterTakesTheLastRowAlong()
+{
+    TMemoryDataSource rows({QStringLiteral("G"), QStringLiteral("N")});
+    for (int i = 0; i < 28; ++i)
+        rows.AddRow({i < 27 ? QStringLiteral("A") : QStringLiteral("B"), i});
+    TReport report;
+    report.SetLayout(layoutOf(QStringLiteral(R"(<group condition="[G]">)")
+                              + QStringLiteral(R"(<header height="7" repeat="true"><text width="50" height="5">H [G]</text></header>)")
+                              + band(QStringLiteral("footer"), QStringLiteral("F [G]"), 8) + QStringLiteral("</group>")
+                              + band(QStringLiteral("data"), QStringLiteral("D [N]"), 10)));
+    report.SetDataSource(&rows);
+
+    report.PrepareReport();
+
+    const TReportDocument &document = report.Document();
+    QCOMPARE(document.PageCount(), 2);
+    QStringList first({"H A"});
+    for (int i = 0; i < 26; ++i)
+        first << QStringLiteral("D %1").arg(i);
+    QCOMPARE(document.Page(0).Texts(), first);
+    QCOMPARE(document.Page(1).Texts(), QStringList({"H A", "D 26", "F A", "H B", "D 27", "F B"}));
+}
+
+void TestReportEngine::groupBandsStayWithTheirRows_data()
+{
+    QTest::addColumn<QList<int>>("groups"); // rows of each inner group; two inner groups to an outer one
+
+    QTest::newRow("one row to a group") << QList<int>(40, 1);
+    QTest::newRow("a few rows to a group") << QList<int>({3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8, 9, 7, 9, 3});
+    QTest::newRow("groups longer than a page") << QList<int>({27, 26, 28, 30});
+}
+
+// Over title heights that move the page breaks through every band: a group
+// footer follows its group's last row on the same page, and a group header,
+// repeated or not, comes before its group's next row on the same page.
+void TestReportEngine::groupBandsStayWithTheirRows()
+{
+    QFETCH(QList<int>, groups);
+
+    TMemoryDataSource rows({QStringLiteral("OUTER"), QStringLiteral("INNER"), QStringLiteral("N")});
+    QStringList expectedRows;
+    for (qsizetype group = 0; group < groups.size(); ++group) {
+        for (int row = 0; row < groups[group]; ++row) {
+            expectedRows << QStringLiteral("D %1").arg(expectedRows.size());
+            rows.AddRow({QStringLiteral("o%1").arg(group / 2), QStringLiteral("i%1").arg(group),
+                         expectedRows.size() - 1});
+        }
+    }
+    for (double title = 5; title < 15; title += 0.5) {
+        TReport report;
+        report.SetLayout(layoutOf(
+            band(QStringLiteral("title"), QStringLiteral("T"), title) + band(QStringLiteral("pageheader"), QStringLiteral("PH"))
+            + QStringLiteral(R"(<group condition="[OUTER]">)")
+            + QStringLiteral(R"(<header height="7" repeat="true"><text width="50" height="5">H1 [OUTER]</text></header>)")
+            + QStringLiteral(R"(<group condition="[INNER]">)")
+            + QStringLiteral(R"(<header height="6" repeat="true"><text width="50" height="5">H2 [INNER]</text></header>)")
+            + band(QStringLiteral("footer"), QStringLiteral("F2 [INNER]"), 8) + QStringLiteral("</group>")
+            + band(QStringLiteral("footer"), QStringLiteral("F1 [OUTER]"), 5) + QStringLiteral("</group>")
+            + band(QStringLiteral("data"), QStringLiteral("D [N]"), 10) + band(QStringLiteral("pagefooter"), QStringLiteral("PF"))));
+        report.SetDataSource(&rows);
+        report.PrepareReport();
+
+        const TReportDocument &document = report.Document();
+        QStringList printedRows;
+        for (int index = 0; index < document.PageCount(); ++index) {
+            QStringList body = document.Page(index).Texts();
+            body.removeIf([](const QString &text) { return text == u"T" || text == u"PH" || text == u"PF"; });
+            const QString where = QStringLiteral("title %1, page %2: %3").arg(title).arg(index + 1).arg(body.join(u'|'));
+            for (qsizetype i = 0; i < body.size(); ++i) {
+                if (body[i].startsWith(u'D'))
+                    printedRows << body[i];
+                if (body[i].startsWith(u"F2"))
+                    QVERIFY2(i > 0 && body[i - 1].startsWith(u'D'), qPrintable(where));
+                if (body[i].startsWith(u"F1"))
+                    QVERIFY2(i > 0 && body[i - 1].startsWith(u"F2"), qPrintable(where));
+                if (body[i].startsWith(u"H1"))
+                    QVERIFY2(i + 1 < body.size() && body[i + 1].startsWith(u"H2"), qPrintable(where));
+                if (body[i].startsWith(u"H2"))
+                    QVERIFY2(i + 1 < body.size() && body[i + 1].startsWith(u'D'), qPrintable(where));
+            }
+        }
+        QCOMPARE(printedRows, expectedRows);
+    }
 }
 
 void TestReportEngine::shippedLayouts_data()

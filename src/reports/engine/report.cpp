@@ -9,6 +9,7 @@
 
 #include <QFontMetricsF>
 #include <QImage>
+#include <QTextLayout>
 
 #include <optional>
 
@@ -99,9 +100,11 @@ struct CompiledText
 {
     const TReportTextObject *object;
     std::vector<Segment> segments;
-    quint16 style;
+    quint16 style;     // the box's look
+    quint16 lineStyle; // a wrapping text's lines: the box's look without its frame and background
     bool usesPage;
     bool usesPages;
+    double below; // a growing text: the band's room below its box
 };
 
 struct CompiledBand
@@ -111,6 +114,10 @@ struct CompiledBand
     bool present() const { return band && band->present; }
     double height() const { return present() ? band->height : 0; }
 };
+
+// Lengths are compared with this much play, so sums of millimetres that
+// come out a hair over still fit.
+constexpr double Play = 1e-4;
 
 // Measures texts as they will be drawn, on a fine reference resolution.
 class TextMeasure
@@ -123,17 +130,41 @@ public:
         m_device.setDotsPerMeterY(qRound(Dpi / 0.0254));
     }
 
-    double wrappedHeight(quint16 style, double width, const QString &text)
+    // The distance from one line of the style to the next, in millimetres.
+    double lineHeight(quint16 style) { return measure(style).lineHeight; }
+
+    // The text broken into the lines it takes in a box of the given width:
+    // at its own line breaks, then at word boundaries (inside a word only
+    // when the word is wider than the box). Lines lose their trailing blanks.
+    QStringList lines(quint16 style, double width, const QString &text)
     {
-        const QRectF bounds = metrics(style).boundingRect(QRectF(0, 0, toPixels(width), 1e7),
-                                                          Qt::TextWordWrap, text);
-        return bounds.height() * 25.4 / Dpi;
+        const double pixels = toPixels(width);
+        const Measure &measure = this->measure(style);
+        QStringList lines;
+        for (const QStringView paragraph : QStringView(text).split(u'\n')) {
+            if (measure.metrics.horizontalAdvance(paragraph.toString()) <= pixels) {
+                lines << withoutTrailingBlanks(paragraph);
+                continue;
+            }
+            const QString content = paragraph.toString();
+            QTextLayout layout(content, measure.font, &m_device);
+            QTextOption option;
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(pixels);
+                lines << withoutTrailingBlanks(QStringView(content).mid(line.textStart(), line.textLength()));
+            }
+            layout.endLayout();
+        }
+        return lines;
     }
 
     QString elided(quint16 style, double width, const QString &text)
     {
         const double pixels = toPixels(width);
-        const QFontMetricsF &fm = metrics(style);
+        const QFontMetricsF &fm = measure(style).metrics;
         if (fm.horizontalAdvance(text) <= pixels)
             return text;
         return fm.elidedText(text, Qt::ElideRight, pixels);
@@ -142,21 +173,39 @@ public:
 private:
     static constexpr double Dpi = 720;
 
+    struct Measure
+    {
+        QFont font;
+        QFontMetricsF metrics;
+        double lineHeight; // millimetres
+    };
+
     // The width inside the box, in reference pixels.
     static double toPixels(double width) { return (width - 2 * ReportTextInset) * Dpi / 25.4; }
 
-    const QFontMetricsF &metrics(quint16 style)
+    static QString withoutTrailingBlanks(QStringView line)
     {
-        if (m_metrics.size() <= style)
-            m_metrics.resize(size_t(style) + 1);
-        if (!m_metrics[style])
-            m_metrics[style].emplace(ReportOutput::Font(m_document.Style(style)), &m_device);
-        return *m_metrics[style];
+        qsizetype end = line.size();
+        while (end > 0 && line[end - 1].isSpace())
+            --end;
+        return line.left(end).toString();
+    }
+
+    const Measure &measure(quint16 style)
+    {
+        if (m_measures.size() <= style)
+            m_measures.resize(size_t(style) + 1);
+        if (!m_measures[style]) {
+            const QFont font = ReportOutput::Font(m_document.Style(style));
+            const QFontMetricsF metrics(font, &m_device);
+            m_measures[style].emplace(Measure{font, metrics, metrics.lineSpacing() * 25.4 / Dpi});
+        }
+        return *m_measures[style];
     }
 
     const TReportDocument &m_document;
     QImage m_device;
-    std::vector<std::optional<QFontMetricsF>> m_metrics;
+    std::vector<std::optional<Measure>> m_measures;
 };
 
 } // namespace
@@ -180,30 +229,35 @@ public:
             m_footers.push_back(compile(group.footer));
         }
         const QSizeF paper = m_layout.PaperSize();
-        m_bodyBottom = paper.height() - m_layout.margins.bottom() - m_pageFooter.height();
+        m_paperBottom = paper.height() - m_layout.margins.bottom();
+        m_bodyBottom = m_paperBottom - m_pageFooter.height();
     }
 
+    // Each row's group footers are known before the row is placed, so the
+    // row keeps them on its page.
     void run()
     {
         const TReportDataSource *source = m_report.m_source;
         const int rows = source ? source->RecordCount() : 0;
         m_report.m_currentRow = rows > 0 ? 0 : -1;
         startPage();
-        std::vector<QString> keys(m_conditions.size());
+        std::vector<QString> keys = rows > 0 ? groupKeys(0) : std::vector<QString>();
+        size_t opening = 0; // the outermost group that starts with the row
         for (int row = 0; row < rows; ++row) {
             std::vector<QString> next;
-            for (const std::vector<Segment> &condition : m_conditions)
-                next.push_back(groupKey(condition, row));
-            const size_t changed = row == 0 ? 0 : firstChange(keys, next);
-            if (row > 0)
-                closeGroups(changed);
+            size_t ending = 0; // the outermost group that ends with the row
+            if (row + 1 < rows) {
+                next = groupKeys(row + 1);
+                ending = firstChange(keys, next);
+            }
             m_report.m_currentRow = row;
-            openGroups(changed);
+            const double footers = footersHeight(ending);
+            openGroups(opening, footers);
+            placeBand(m_data, footers);
+            closeGroups(ending);
             keys = std::move(next);
-            placeBand(m_data);
+            opening = ending;
         }
-        if (rows > 0)
-            closeGroups(0);
         placeBand(m_summary);
         finishPage();
         resolvePageCount();
@@ -218,8 +272,12 @@ private:
             std::vector<Segment> segments = split(object.text, m_report.m_fieldIndex);
             const bool usesPage = uses(segments, Segment::Page);
             const bool usesPages = uses(segments, Segment::Pages);
+            TReportStyle lineStyle = object.style;
+            lineStyle.frameSides = 0;
+            lineStyle.background = qRgba(0, 0, 0, 0);
+            const double below = std::max(0.0, band.height - object.rect.bottom());
             compiled.texts.push_back({&object, std::move(segments), m_document.StyleIndex(object.style),
-                                      usesPage, usesPages});
+                                      m_document.StyleIndex(lineStyle), usesPage, usesPages, below});
         }
         return compiled;
     }
@@ -232,16 +290,30 @@ private:
         return level;
     }
 
-    QString groupKey(const std::vector<Segment> &condition, int row) const
+    std::vector<QString> groupKeys(int row) const
     {
-        QString key;
-        for (const Segment &segment : condition) {
-            if (segment.kind == Segment::Literal)
-                key += segment.text;
-            else if (segment.kind == Segment::Field)
-                key += m_report.m_source->Value(row, segment.field).toString();
+        std::vector<QString> keys;
+        keys.reserve(m_conditions.size());
+        for (const std::vector<Segment> &condition : m_conditions) {
+            QString key;
+            for (const Segment &segment : condition) {
+                if (segment.kind == Segment::Literal)
+                    key += segment.text;
+                else if (segment.kind == Segment::Field)
+                    key += m_report.m_source->Value(row, segment.field).toString();
+            }
+            keys.push_back(std::move(key));
         }
-        return key;
+        return keys;
+    }
+
+    // The footers printed when the groups from the given level in end.
+    double footersHeight(size_t level) const
+    {
+        double height = 0;
+        for (size_t i = level; i < m_footers.size(); ++i)
+            height += m_footers[i].height();
+        return height;
     }
 
     // Footers from the innermost group out to the given level, on the last
@@ -255,11 +327,12 @@ private:
     }
 
     // Headers from the given level in; each keeps the headers inside it and
-    // one data row on its page.
-    void openGroups(size_t level)
+    // one data row on its page, and the footers that row brings when it is
+    // also the last row of groups.
+    void openGroups(size_t level, double footers)
     {
         for (size_t i = level; i < m_headers.size(); ++i) {
-            double keepWith = m_data.height();
+            double keepWith = m_data.height() + footers;
             for (size_t inner = i + 1; inner < m_headers.size(); ++inner)
                 keepWith += m_headers[inner].height();
             m_openGroups = i;
@@ -335,84 +408,263 @@ private:
         return lines.join(u'\n');
     }
 
-    // A band's texts as evaluated, and the heights of their boxes.
+    // A text of a band as evaluated: a text that does not wrap is one value,
+    // a wrapping one its lines.
+    struct EvaluatedText
+    {
+        QString value;
+        QStringList lines;
+        double boxHeight = 0; // the box when the whole text is placed at once
+    };
+
     struct EvaluatedBand
     {
-        std::vector<QString> values;
-        std::vector<double> heights;
-        double height = 0;
+        std::vector<EvaluatedText> texts;
+        double height = 0; // the band placed whole
+        bool grows = false; // holds growing text, so it can be placed in parts
     };
 
     // Asks the handler once for each variable of the band and works out the
-    // band's height, grown for wrapped texts.
+    // band's height, grown for its growing texts. A wrapping text that does
+    // not grow keeps the lines its box holds; the last one kept ends in "…"
+    // when some are left out.
     EvaluatedBand evaluateBand(const CompiledBand &band)
     {
         EvaluatedBand evaluated;
-        double growth = 0;
+        evaluated.height = band.band->height;
         for (const CompiledText &text : band.texts) {
+            const TReportTextObject &object = *text.object;
+            EvaluatedText result;
+            result.boxHeight = object.rect.height();
             QString value = evaluate(text);
-            double height = text.object->rect.height();
-            if (text.object->style.wrap && !value.isEmpty()) {
-                const double needed = m_measure.wrappedHeight(text.style, text.object->rect.width(), value);
-                height = std::max(height, needed);
-                growth = std::max(growth, height - text.object->rect.height());
+            if (!object.style.wrap) {
+                result.value = std::move(value);
+            } else if (!value.isEmpty()) {
+                result.lines = m_measure.lines(text.style, object.rect.width(), value);
+                const double lineHeight = m_measure.lineHeight(text.style);
+                if (object.grow) {
+                    result.boxHeight = std::max(result.boxHeight, result.lines.size() * lineHeight);
+                    evaluated.height = std::max(evaluated.height,
+                                                object.rect.y() + result.boxHeight + text.below);
+                } else {
+                    const auto fitting = std::max(qsizetype(1), qsizetype((result.boxHeight + Play) / lineHeight));
+                    if (result.lines.size() > fitting) {
+                        result.lines.resize(fitting);
+                        result.lines.back() = m_measure.elided(text.style, object.rect.width(),
+                                                               result.lines.back() + u'…');
+                    }
+                }
             }
-            evaluated.values.push_back(std::move(value));
-            evaluated.heights.push_back(height);
+            evaluated.grows = evaluated.grows || object.grow;
+            evaluated.texts.push_back(std::move(result));
         }
-        evaluated.height = band.band->height + growth;
         return evaluated;
     }
 
-    void emitBand(const CompiledBand &band, EvaluatedBand &evaluated, double top)
+    // Lines placed so far of each text of a band that goes on in parts.
+    using LineCounts = std::vector<qsizetype>;
+
+    static LineCounts linesLeft(const EvaluatedBand &band, const LineCounts &placed)
     {
-        TReportPage &page = m_document.Page(m_document.PageCount() - 1);
-        const QPointF origin(m_layout.margins.left(), top);
-        for (size_t i = 0; i < band.texts.size(); ++i) {
-            const CompiledText &text = band.texts[i];
-            const TReportStyle &style = text.object->style;
-            QString &value = evaluated.values[i];
-            if (value.isEmpty() && style.frameSides == 0 && qAlpha(style.background) == 0)
-                continue;
-            if (text.usesPage)
-                value.replace(PageMarker, QString::number(m_document.PageCount()));
-            if (!style.wrap && !text.usesPages)
-                value = m_measure.elided(text.style, text.object->rect.width(), value);
-            if (text.usesPages)
-                m_pageCountRuns.push_back({m_document.PageCount() - 1, page.Runs().size()});
-            const QRectF rect(text.object->rect.topLeft() + origin,
-                              QSizeF(text.object->rect.width(), evaluated.heights[i]));
-            page.AddRun(rect, value, text.style);
-        }
-        for (const TReportLineObject &line : band.band->lines)
-            page.AddLine(line.line.translated(origin), line.width, line.color);
+        LineCounts left;
+        for (size_t i = 0; i < band.texts.size(); ++i)
+            left.push_back(band.texts[i].lines.size() - placed[i]);
+        return left;
     }
 
-    // Places a band below the last one, on a new page when it does not fit
-    // together with keepWith millimetres of what follows it. The band is
-    // evaluated before the page breaks, so the handler sees the rows in order.
+    // The height of a part of a band holding the given lines; the first part
+    // holds the band's own height at least.
+    double partHeight(const CompiledBand &band, const LineCounts &lines, bool first)
+    {
+        double height = first ? band.band->height : 0;
+        for (size_t i = 0; i < band.texts.size(); ++i) {
+            const CompiledText &text = band.texts[i];
+            if (text.object->grow && lines[i] > 0)
+                height = std::max(height, text.object->rect.y() + lines[i] * m_measure.lineHeight(text.style)
+                                              + text.below);
+        }
+        return height;
+    }
+
+    // The lines of each text that fit into a part of the given height; the
+    // texts that do not grow all belong to the first part.
+    LineCounts linesFitting(const CompiledBand &band, const LineCounts &left, double space)
+    {
+        LineCounts fitting = left;
+        for (size_t i = 0; i < band.texts.size(); ++i) {
+            const CompiledText &text = band.texts[i];
+            if (!text.object->grow)
+                continue;
+            const double room = space - text.object->rect.y() - text.below + Play;
+            const auto lines = room > 0 ? qsizetype(room / m_measure.lineHeight(text.style)) : 0;
+            fitting[i] = std::min(left[i], lines);
+        }
+        return fitting;
+    }
+
+    // Places a band below the last one. A band that does not fit, together
+    // with keepWith millimetres of what must follow it on its page, goes on a
+    // new page; a growing band taller than the room left starts here and
+    // continues on the pages after, line by line. The band is evaluated
+    // before the page breaks, so the handler sees the rows in order.
     void placeBand(const CompiledBand &band, double keepWith = 0)
     {
         if (!band.present())
             return;
         EvaluatedBand evaluated = evaluateBand(band);
-        if (m_y + evaluated.height + keepWith > m_bodyBottom && m_y > m_bodyTop) {
-            finishPage();
-            startPage();
+        LineCounts placed(band.texts.size(), 0);
+        bool first = true;
+        for (;;) {
+            const double room = m_bodyBottom - m_y;
+            const LineCounts left = linesLeft(evaluated, placed);
+            const double height = first ? evaluated.height : partHeight(band, left, false);
+            LineCounts part = left;
+            if (height + keepWith > room + Play && (evaluated.grows || !fresh())) {
+                if (!fresh() && (!evaluated.grows || height <= room + Play)) {
+                    newPage(); // it fits on a page: it goes there whole
+                    continue;
+                }
+                // What would fit here but for keepWith leaves the room for it,
+                // so some of its lines go on to the next page with it.
+                const double space = height <= room + Play ? room - keepWith : room;
+                part = linesFitting(band, left, space);
+                if (!holdsPart(band, left, part, first, space) && space < room)
+                    part = linesFitting(band, left, room);
+                if (!holdsPart(band, left, part, first, room)) {
+                    if (!fresh()) {
+                        newPage();
+                        continue;
+                    }
+                    // Not even a fresh page holds a line: one of each goes on
+                    // regardless, so the band comes to an end.
+                    for (size_t i = 0; i < part.size(); ++i)
+                        part[i] = std::min(left[i], std::max(part[i], qsizetype(1)));
+                }
+            }
+            const bool whole = part == left;
+            emitPart(band, evaluated, placed, part, first, m_y, m_bodyBottom);
+            m_y += whole && first ? height : partHeight(band, part, first);
+            m_lastPlacedRow = m_report.m_currentRow;
+            if (whole)
+                break;
+            for (size_t i = 0; i < placed.size(); ++i)
+                placed[i] += part[i];
+            first = false;
+            newPage();
         }
-        emitBand(band, evaluated, m_y);
-        m_y += evaluated.height;
-        m_lastPlacedRow = m_report.m_currentRow;
     }
 
-    // Places a band of the page's own (title, page header, page footer).
-    void placeFixed(const CompiledBand &band)
+    // The first part needs the band's own height and a line of each
+    // growing text; a later part a line at least.
+    bool holdsPart(const CompiledBand &band, const LineCounts &left, const LineCounts &part, bool first,
+                   double space) const
+    {
+        if (!first)
+            return std::any_of(part.begin(), part.end(), [](qsizetype lines) { return lines > 0; });
+        if (band.band->height > space + Play)
+            return false;
+        for (size_t i = 0; i < part.size(); ++i) {
+            if (left[i] > 0 && part[i] == 0)
+                return false;
+        }
+        return true;
+    }
+
+    static bool hasBox(const TReportStyle &style)
+    {
+        return style.frameSides != 0 || qAlpha(style.background) != 0;
+    }
+
+    // Adds a run unless it would reach below limit.
+    void addRun(TReportPage &page, const QRectF &rect, const QString &text, quint16 style, bool usesPages,
+                double limit)
+    {
+        if (rect.bottom() > limit + Play)
+            return;
+        if (usesPages)
+            m_pageCountRuns.push_back({m_document.PageCount() - 1, page.Runs().size()});
+        page.AddRun(rect, text, style);
+    }
+
+    // Puts a part of a band on the current page at top: the given number of
+    // lines of each wrapping text after those placed before, and on the
+    // first part the band's other objects. Nothing reaching below limit is
+    // placed.
+    void emitPart(const CompiledBand &band, const EvaluatedBand &evaluated, const LineCounts &placed,
+                  const LineCounts &part, bool first, double top, double limit)
+    {
+        TReportPage &page = m_document.Page(m_document.PageCount() - 1);
+        const QPointF origin(m_layout.margins.left(), top);
+        const QString pageNumber = QString::number(m_document.PageCount());
+        for (size_t i = 0; i < band.texts.size(); ++i) {
+            const CompiledText &text = band.texts[i];
+            const TReportTextObject &object = *text.object;
+            const TReportStyle &style = object.style;
+            const EvaluatedText &result = evaluated.texts[i];
+            const QRectF designed = object.rect.translated(origin);
+            if (!style.wrap) {
+                if (!first || (result.value.isEmpty() && !hasBox(style)))
+                    continue;
+                QString value = result.value;
+                if (text.usesPage)
+                    value.replace(PageMarker, pageNumber);
+                if (!text.usesPages)
+                    value = m_measure.elided(text.style, object.rect.width(), value);
+                addRun(page, designed, value, text.style, text.usesPages, limit);
+                continue;
+            }
+            const qsizetype from = placed[i];
+            const qsizetype count = part[i];
+            const bool complete = first && count == result.lines.size();
+            if (count == 0 && !(complete && hasBox(style)))
+                continue;
+            const double lineHeight = m_measure.lineHeight(text.style);
+            const QRectF box(designed.topLeft(),
+                             QSizeF(designed.width(), complete ? result.boxHeight : count * lineHeight));
+            if (hasBox(style))
+                addRun(page, box, {}, text.style, false, limit);
+            double y = box.top();
+            const double spare = box.height() - count * lineHeight;
+            if (style.alignment & Qt::AlignVCenter)
+                y += spare / 2;
+            else if (style.alignment & Qt::AlignBottom)
+                y += spare;
+            for (qsizetype line = 0; line < count; ++line) {
+                QString value = result.lines[from + line];
+                if (text.usesPage)
+                    value.replace(PageMarker, pageNumber);
+                addRun(page, QRectF(box.x(), y + line * lineHeight, box.width(), lineHeight), value,
+                       text.lineStyle, text.usesPages, limit);
+            }
+        }
+        if (!first)
+            return;
+        for (const TReportLineObject &line : band.band->lines) {
+            const QLineF placedLine = line.line.translated(origin);
+            if (std::max(placedLine.y1(), placedLine.y2()) <= limit + Play)
+                page.AddLine(placedLine, line.width, line.color);
+        }
+    }
+
+    // Places a band of the page's own (title, page header, repeated group
+    // header, page footer) whole, leaving out what would reach below limit.
+    void placeFixed(const CompiledBand &band, double limit)
     {
         if (!band.present())
             return;
-        EvaluatedBand evaluated = evaluateBand(band);
-        emitBand(band, evaluated, m_y);
+        const EvaluatedBand evaluated = evaluateBand(band);
+        const LineCounts none(band.texts.size(), 0);
+        emitPart(band, evaluated, none, linesLeft(evaluated, none), true, m_y, limit);
         m_y += evaluated.height;
+    }
+
+    // True while the page's body holds nothing yet.
+    bool fresh() const { return m_y <= m_bodyTop + Play; }
+
+    void newPage()
+    {
+        finishPage();
+        startPage();
     }
 
     void startPage()
@@ -421,11 +673,11 @@ private:
         m_document.AddPage();
         m_y = m_layout.margins.top();
         if (first)
-            placeFixed(m_title);
-        placeFixed(m_pageHeader);
+            placeFixed(m_title, m_bodyBottom);
+        placeFixed(m_pageHeader, m_bodyBottom);
         for (size_t level = 0; level < m_openGroups; ++level) {
             if (m_layout.groups[level].repeatHeader)
-                placeFixed(m_headers[level]);
+                placeFixed(m_headers[level], m_bodyBottom);
         }
         m_bodyTop = m_y;
     }
@@ -435,7 +687,7 @@ private:
     {
         const int row = std::exchange(m_report.m_currentRow, m_lastPlacedRow);
         m_y = m_bodyBottom;
-        placeFixed(m_pageFooter);
+        placeFixed(m_pageFooter, m_paperBottom);
         m_report.m_currentRow = row;
         m_document.Page(m_document.PageCount() - 1).Squeeze();
     }
@@ -463,7 +715,8 @@ private:
 
     double m_y = 0;
     double m_bodyTop = 0;
-    double m_bodyBottom = 0; // where the page footer starts
+    double m_bodyBottom = 0;  // where the page footer starts
+    double m_paperBottom = 0; // the bottom margin's top
     int m_lastPlacedRow = -1;
     size_t m_openGroups = 0; // groups whose header printed and whose footer did not yet
     std::vector<std::pair<int, size_t>> m_pageCountRuns; // runs that print [PAGES]
@@ -533,6 +786,7 @@ void TReport::ShowReport(Prompter &prompter, QWidget *parent)
 void TReport::ShowPreparedReport(Prompter &prompter, QWidget *parent)
 {
     TReportPreview preview(*m_document, prompter, parent);
+    preview.SetDefaultPrinterPaper(m_printerPaper);
     prompter.runDialog(preview);
 }
 
@@ -543,5 +797,5 @@ void TReport::ExportPdf(const QString &fileName) const
 
 void TReport::Print() const
 {
-    ReportOutput::Print(*m_document);
+    ReportOutput::Print(*m_document, m_printerPaper);
 }

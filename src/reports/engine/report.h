@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/engine/defaultprinter.h"
 #include "reports/engine/reportdatasource.h"
 #include "reports/engine/reportdocument.h"
 #include "reports/engine/reportlayout.h"
@@ -44,6 +45,9 @@ public:
     void SetDataSource(const TReportDataSource *source) { m_source = source; }
     void SetValueHandler(ValueHandler handler) { m_valueHandler = std::move(handler); }
     void SetClock(const Clock &clock) { m_clock = &clock; } // for [DATE] and [TIME]
+    // The default printer that Print and the preview's Print use; the
+    // system's unless set.
+    void SetDefaultPrinterPaper(DefaultPrinterPaper printerPaper) { m_printerPaper = std::move(printerPaper); }
 
     // The row the engine stands on while it asks the handler; -1 outside
     // PrepareReport and when there are no rows.
@@ -71,6 +75,7 @@ private:
     const TReportDataSource *m_source = nullptr;
     ValueHandler m_valueHandler;
     const Clock *m_clock;
+    DefaultPrinterPaper m_printerPaper = SystemDefaultPrinterPaper;
     int m_currentRow = -1;
     QHash<QString, int> m_fieldIndex; // upper-case column name -> column
     std::unique_ptr<TReportDocument> m_document;

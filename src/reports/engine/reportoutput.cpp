@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QPrinterInfo>
 
 namespace {
 
@@ -104,9 +103,11 @@ void TPageRenderer::Draw(QPainter &painter, int pageIndex, const QRectF &target)
             painter.setPen(QColor::fromRgba(style.color));
             current = run.style;
         }
+        // Wrapping texts come as one run per line, broken while the pages
+        // were prepared, so no text wraps here.
         const QStringView text = page.Text(run);
         const double inset = ReportTextInset * scale;
-        const int flags = style.alignment | Qt::TextDontClip | (style.wrap ? Qt::TextWordWrap : 0);
+        const int flags = style.alignment | Qt::TextDontClip;
         painter.drawText(rect.adjusted(inset, 0, -inset, 0), flags,
                          QString::fromRawData(text.data(), text.size()));
     }
@@ -144,23 +145,16 @@ void ExportPdf(const TReportDocument &document, const QString &fileName)
     renderAll(document, writer, failure);
 }
 
-void Print(const TReportDocument &document)
+void Print(const TReportDocument &document, const DefaultPrinterPaper &printerPaper)
 {
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull())
-        throw AppError(PrinterErrorText());
-    QPrinter printer(info, QPrinter::HighResolution);
+    CheckDefaultPrinter(printerPaper);
+    QPrinter printer(QPrinter::HighResolution); // set up for the default printer
     if (!printer.isValid())
-        throw AppError(PrinterErrorText());
+        throw AppError(PrinterInitErrorText);
     printer.setDocName(document.title);
     printer.setFullPage(true);
     printer.setPageLayout(paperLayout(document));
-    renderAll(document, printer, PrinterErrorText());
-}
-
-QString PrinterErrorText()
-{
-    return QStringLiteral("Error encountered while initializing the printer.");
+    renderAll(document, printer, PrinterInitErrorText);
 }
 
 } // namespace ReportOutput

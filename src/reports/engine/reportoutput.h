@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/engine/defaultprinter.h"
 #include "reports/engine/reportdocument.h"
 
 #include <QFont>
@@ -38,9 +39,9 @@ QFont Font(const TReportStyle &style);
 void ExportPdf(const TReportDocument &document, const QString &fileName);
 
 // Prints every page on the default printer without a print dialog; throws
-// AppError with PrinterErrorText() when no printer can be initialised.
-void Print(const TReportDocument &document);
-
-QString PrinterErrorText();
+// AppError with PrinterInitErrorText when printerPaper says there is no
+// default printer or the printer cannot be initialised.
+void Print(const TReportDocument &document,
+           const DefaultPrinterPaper &printerPaper = SystemDefaultPrinterPaper);
 
 } // namespace ReportOutput

@@ -335,7 +335,7 @@ void TReportPreview::PrintActionExecute()
 {
     showStatus({});
     BusyCursor busy;
-    if (guarded(m_prompter, [this] { ReportOutput::Print(m_document); }))
+    if (guarded(m_prompter, [this] { ReportOutput::Print(m_document, m_printerPaper); }))
         showStatus(QStringLiteral("Sent to the printer."));
 }
 

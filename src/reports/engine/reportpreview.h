@@ -73,6 +73,8 @@ public:
     TReportPreview(const TReportDocument &document, Prompter &prompter, QWidget *parent = nullptr);
 
     TReportPageView *PageView() const { return m_view; }
+    // The default printer that Print sends the pages to; the system's unless set.
+    void SetDefaultPrinterPaper(DefaultPrinterPaper printerPaper) { m_printerPaper = std::move(printerPaper); }
 
     void PrintActionExecute();
     void ExportPdfActionExecute();
@@ -88,6 +90,7 @@ private:
 
     const TReportDocument &m_document;
     Prompter &m_prompter;
+    DefaultPrinterPaper m_printerPaper = SystemDefaultPrinterPaper;
     TReportPageView *m_view;
     QComboBox *m_zoomBox;
     QLineEdit *m_findEdit;
