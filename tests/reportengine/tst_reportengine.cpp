@@ -533,26 +533,33 @@ void TestReportEngine::groupFooterTakesTheLastRowAlong()
 void TestReportEngine::groupBandsStayWithTheirRows_data()
 {
     QTest::addColumn<QList<int>>("groups"); // rows of each inner group; two inner groups to an outer one
+    QTest::addColumn<bool>("notes");        // rows with growing notes of 0 to 30 lines
 
-    QTest::newRow("one row to a group") << QList<int>(40, 1);
-    QTest::newRow("a few rows to a group") << QList<int>({3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8, 9, 7, 9, 3});
-    QTest::newRow("groups longer than a page") << QList<int>({27, 26, 28, 30});
+    const QList<int> fewRows({3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8, 9, 7, 9, 3});
+    QTest::newRow("one row to a group") << QList<int>(40, 1) << false;
+    QTest::newRow("a few rows to a group") << fewRows << false;
+    QTest::newRow("groups longer than a page") << QList<int>({27, 26, 28, 30}) << false;
+    QTest::newRow("one growing row to a group") << QList<int>(40, 1) << true;
+    QTest::newRow("a few growing rows to a group") << fewRows << true;
 }
 
 // Over title heights that move the page breaks through every band: a group
-// footer follows its group's last row on the same page, and a group header,
-// repeated or not, comes before its group's next row on the same page.
+// footer follows its group's last row (or the end of its growing text) on
+// the same page, and a group header, repeated or not, comes before its
+// group's next row (or the rest of a growing one) on the same page.
 void TestReportEngine::groupBandsStayWithTheirRows()
 {
     QFETCH(QList<int>, groups);
+    QFETCH(bool, notes);
 
-    TMemoryDataSource rows({QStringLiteral("OUTER"), QStringLiteral("INNER"), QStringLiteral("N")});
+    TMemoryDataSource rows({QStringLiteral("OUTER"), QStringLiteral("INNER"), QStringLiteral("N"), QStringLiteral("NOTE")});
     QStringList expectedRows;
     for (qsizetype group = 0; group < groups.size(); ++group) {
         for (int row = 0; row < groups[group]; ++row) {
-            expectedRows << QStringLiteral("D %1").arg(expectedRows.size());
-            rows.AddRow({QStringLiteral("o%1").arg(group / 2), QStringLiteral("i%1").arg(group),
-                         expectedRows.size() - 1});
+            const int n = int(expectedRows.size());
+            expectedRows << QStringLiteral("D %1").arg(n);
+            rows.AddRow({QStringLiteral("o%1").arg(group / 2), QStringLiteral("i%1").arg(group), n,
+                         notes ? QStringList(n * 7 % 31, QStringLiteral("w")).join(u'\n') : QString()});
         }
     }
     for (double title = 5; title < 15; title += 0.5) {
@@ -565,7 +572,9 @@ void TestReportEngine::groupBandsStayWithTheirRows()
             + QStringLiteral(R"(<header height="6" repeat="true"><text width="50" height="5">H2 [INNER]</text></header>)")
             + band(QStringLiteral("footer"), QStringLiteral("F2 [INNER]"), 8) + QStringLiteral("</group>")
             + band(QStringLiteral("footer"), QStringLiteral("F1 [OUTER]"), 5) + QStringLiteral("</group>")
-            + band(QStringLiteral("data"), QStringLiteral("D [N]"), 10) + band(QStringLiteral("pagefooter"), QStringLiteral("PF"))));
+            + QStringLiteral(R"(<data height="10"><text width="50" height="5">D [N]</text>)"
+                             R"(<text x="50" width="50" height="5" grow="true">[NOTE]</text></data>)")
+            + band(QStringLiteral("pagefooter"), QStringLiteral("PF"))));
         report.SetDataSource(&rows);
         report.PrepareReport();
 
@@ -579,13 +588,14 @@ void TestReportEngine::groupBandsStayWithTheirRows()
                 if (body[i].startsWith(u'D'))
                     printedRows << body[i];
                 if (body[i].startsWith(u"F2"))
-                    QVERIFY2(i > 0 && body[i - 1].startsWith(u'D'), qPrintable(where));
+                    QVERIFY2(i > 0 && (body[i - 1].startsWith(u'D') || body[i - 1] == u"w"), qPrintable(where));
                 if (body[i].startsWith(u"F1"))
                     QVERIFY2(i > 0 && body[i - 1].startsWith(u"F2"), qPrintable(where));
                 if (body[i].startsWith(u"H1"))
                     QVERIFY2(i + 1 < body.size() && body[i + 1].startsWith(u"H2"), qPrintable(where));
-                if (body[i].startsWith(u"H2"))
-                    QVERIFY2(i + 1 < body.size() && body[i + 1].startsWith(u'D'), qPrintable(where));
+                if (body[i].startsWith(u"H2")) // a row, or the rest of a growing one
+                    QVERIFY2(i + 1 < body.size() && (body[i + 1].startsWith(u'D') || body[i + 1] == u"w"),
+                             qPrintable(where));
             }
         }
         QCOMPARE(printedRows, expectedRows);

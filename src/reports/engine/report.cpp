@@ -337,6 +337,7 @@ private:
                 keepWith += m_headers[inner].height();
             m_openGroups = i;
             placeBand(m_headers[i], keepWith);
+            m_afterHeader = m_headers[i].present();
         }
         m_openGroups = m_headers.size();
     }
@@ -520,8 +521,10 @@ private:
             const double height = first ? evaluated.height : partHeight(band, left, false);
             LineCounts part = left;
             if (height + keepWith > room + Play && (evaluated.grows || !fresh())) {
-                if (!fresh() && (!evaluated.grows || height <= room + Play)) {
-                    newPage(); // it fits on a page: it goes there whole
+                // A band that fits on a page goes there whole, unless a group
+                // header above it kept room for it here.
+                if (!fresh() && (!evaluated.grows || (height <= room + Play && !m_afterHeader))) {
+                    newPage();
                     continue;
                 }
                 // What would fit here but for keepWith leaves the room for it,
@@ -543,6 +546,7 @@ private:
             }
             const bool whole = part == left;
             emitPart(band, evaluated, placed, part, first, m_y, m_bodyBottom);
+            m_afterHeader = false;
             m_y += whole && first ? height : partHeight(band, part, first);
             m_lastPlacedRow = m_report.m_currentRow;
             if (whole)
@@ -634,7 +638,7 @@ private:
                 if (text.usesPage)
                     value.replace(PageMarker, pageNumber);
                 addRun(page, QRectF(box.x(), y + line * lineHeight, box.width(), lineHeight), value,
-                       text.lineStyle, text.usesPages, limit);
+                       text.lineStyle, text.usesPages && value.contains(PagesMarker), limit);
             }
         }
         if (!first)
@@ -718,6 +722,7 @@ private:
     double m_bodyBottom = 0;  // where the page footer starts
     double m_paperBottom = 0; // the bottom margin's top
     int m_lastPlacedRow = -1;
+    bool m_afterHeader = false; // the last band placed is a group header, which kept room for the next
     size_t m_openGroups = 0; // groups whose header printed and whose footer did not yet
     std::vector<std::pair<int, size_t>> m_pageCountRuns; // runs that print [PAGES]
 };
