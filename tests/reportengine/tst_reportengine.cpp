@@ -425,7 +425,8 @@ void TestReportEngine::longNoteContinuesOnFollowingPages()
         const TReportPage &page = document.Page(index);
         for (const TReportPage::Run &run : page.Runs()) {
             const QString text = page.Text(run).toString();
-            const QString where = QStringLiteral("page %1: \"%2\" at %3+%4").arg(index + 1).arg(text).arg(run.y).arg(run.height);
+            const QString where =
+                QStringLiteral("page %1: \"%2\" at %3+%4").arg(index + 1).arg(text).arg(run.y).arg(run.height);
             QVERIFY2(run.x >= 15 - Tolerance && run.x + run.width <= 210 - 15 + Tolerance, qPrintable(where));
             QVERIFY2(run.y >= 12 - Tolerance && run.y + run.height <= 297 - 12 + Tolerance, qPrintable(where));
             QVERIFY2(run.y + run.height <= bodyBottom + Tolerance || run.y >= bodyBottom - Tolerance,
@@ -439,7 +440,8 @@ void TestReportEngine::longNoteContinuesOnFollowingPages()
                 order << QStringLiteral("%1 %2 %3").arg(index).arg(run.y).arg(text.left(10));
         }
         for (const TReportPage::Line &line : page.Lines())
-            QVERIFY(std::max(line.y1, line.y2) <= bodyBottom + Tolerance || std::min(line.y1, line.y2) >= bodyBottom);
+            QVERIFY(std::max(line.y1, line.y2) <= bodyBottom + Tolerance
+                    || std::min(line.y1, line.y2) >= bodyBottom);
     }
     QCOMPARE(withoutBlanks(placed), withoutBlanks(notes));
 
@@ -475,8 +477,9 @@ void TestReportEngine::wrappingTextKeepsToItsBoxUnlessItGrows()
     rows.AddRow({text});
     rows.AddRow({QStringLiteral("next")});
     TReport report;
-    report.SetLayout(layoutOf(QStringLiteral(R"(<data height="10"><text y="1" width="40" height="8" %1="true">[T]</text></data>)")
-                                  .arg(attribute)));
+    report.SetLayout(layoutOf(
+        QStringLiteral(R"(<data height="10"><text y="1" width="40" height="8" %1="true">[T]</text></data>)")
+            .arg(attribute)));
     report.SetDataSource(&rows);
 
     report.PrepareReport();
@@ -513,10 +516,11 @@ void TestReportEngine::groupFooterTakesTheLastRowAlong()
     for (int i = 0; i < 28; ++i)
         rows.AddRow({i < 27 ? QStringLiteral("A") : QStringLiteral("B"), i});
     TReport report;
-    report.SetLayout(layoutOf(QStringLiteral(R"(<group condition="[G]">)")
-                              + QStringLiteral(R"(<header height="7" repeat="true"><text width="50" height="5">H [G]</text></header>)")
-                              + band(QStringLiteral("footer"), QStringLiteral("F [G]"), 8) + QStringLiteral("</group>")
-                              + band(QStringLiteral("data"), QStringLiteral("D [N]"), 10)));
+    report.SetLayout(layoutOf(
+        QStringLiteral(R"(<group condition="[G]">)")
+        + QStringLiteral(R"(<header height="7" repeat="true"><text width="50" height="5">H [G]</text></header>)")
+        + band(QStringLiteral("footer"), QStringLiteral("F [G]"), 8) + QStringLiteral("</group>")
+        + band(QStringLiteral("data"), QStringLiteral("D [N]"), 10)));
     report.SetDataSource(&rows);
 
     report.PrepareReport();
@@ -552,7 +556,7 @@ void TestReportEngine::groupBandsStayWithTheirRows()
     QFETCH(QList<int>, groups);
     QFETCH(bool, notes);
 
-    TMemoryDataSource rows({QStringLiteral("OUTER"), QStringLiteral("INNER"), QStringLiteral("N"), QStringLiteral("NOTE")});
+    TMemoryDataSource rows({"OUTER", "INNER", "N", "NOTE"});
     QStringList expectedRows;
     for (qsizetype group = 0; group < groups.size(); ++group) {
         for (int row = 0; row < groups[group]; ++row) {
@@ -565,11 +569,14 @@ void TestReportEngine::groupBandsStayWithTheirRows()
     for (double title = 5; title < 15; title += 0.5) {
         TReport report;
         report.SetLayout(layoutOf(
-            band(QStringLiteral("title"), QStringLiteral("T"), title) + band(QStringLiteral("pageheader"), QStringLiteral("PH"))
+            band(QStringLiteral("title"), QStringLiteral("T"), title)
+            + band(QStringLiteral("pageheader"), QStringLiteral("PH"))
             + QStringLiteral(R"(<group condition="[OUTER]">)")
-            + QStringLiteral(R"(<header height="7" repeat="true"><text width="50" height="5">H1 [OUTER]</text></header>)")
+            + QStringLiteral(R"(<header height="7" repeat="true">)"
+                             R"(<text width="50" height="5">H1 [OUTER]</text></header>)")
             + QStringLiteral(R"(<group condition="[INNER]">)")
-            + QStringLiteral(R"(<header height="6" repeat="true"><text width="50" height="5">H2 [INNER]</text></header>)")
+            + QStringLiteral(R"(<header height="6" repeat="true">)"
+                             R"(<text width="50" height="5">H2 [INNER]</text></header>)")
             + band(QStringLiteral("footer"), QStringLiteral("F2 [INNER]"), 8) + QStringLiteral("</group>")
             + band(QStringLiteral("footer"), QStringLiteral("F1 [OUTER]"), 5) + QStringLiteral("</group>")
             + QStringLiteral(R"(<data height="10"><text width="50" height="5">D [N]</text>)"
@@ -583,7 +590,8 @@ void TestReportEngine::groupBandsStayWithTheirRows()
         for (int index = 0; index < document.PageCount(); ++index) {
             QStringList body = document.Page(index).Texts();
             body.removeIf([](const QString &text) { return text == u"T" || text == u"PH" || text == u"PF"; });
-            const QString where = QStringLiteral("title %1, page %2: %3").arg(title).arg(index + 1).arg(body.join(u'|'));
+            const QString where =
+                QStringLiteral("title %1, page %2: %3").arg(title).arg(index + 1).arg(body.join(u'|'));
             for (qsizetype i = 0; i < body.size(); ++i) {
                 if (body[i].startsWith(u'D'))
                     printedRows << body[i];

@@ -448,7 +448,8 @@ private:
                     evaluated.height = std::max(evaluated.height,
                                                 object.rect.y() + result.boxHeight + text.below);
                 } else {
-                    const auto fitting = std::max(qsizetype(1), qsizetype((result.boxHeight + Play) / lineHeight));
+                    const auto fitting =
+                        std::max(qsizetype(1), qsizetype((result.boxHeight + Play) / lineHeight));
                     if (result.lines.size() > fitting) {
                         result.lines.resize(fitting);
                         result.lines.back() = m_measure.elided(text.style, object.rect.width(),
