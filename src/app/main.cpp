@@ -19,7 +19,9 @@
 #include "framework/reportrunner.h"
 #include "framework/windowplacement.h"
 #include "reports/commonhelpers.h"
+#include "screens/client.h"
 #include "screens/listcategories.h"
+#include "screens/listclients.h"
 #include "settings/optionsclass.h"
 #include "timer/projecttimer.h"
 
@@ -54,6 +56,10 @@ using ListFactory = std::function<TBaseListFrame *(Prompter &, Clock &, QWidget 
 const QList<QPair<QString, ListFactory>> &navigationTable()
 {
     static const QList<QPair<QString, ListFactory>> table = {
+        {QStringLiteral("Clients"),
+         [](Prompter &p, Clock &c, QWidget *parent) -> TBaseListFrame * {
+             return TBaseListFrame::Create<TListClientsFrame>(p, c, parent);
+         }},
         {QStringLiteral("Categories"),
          [](Prompter &p, Clock &c, QWidget *parent) -> TBaseListFrame * {
              return TBaseListFrame::Create<TListCategoriesFrame>(p, c, parent);
@@ -143,8 +149,7 @@ void TMainForm::createActions()
                                   {}, QStyle::SP_MediaSeekForward);
 
     // The dialogs these open are not part of the program yet.
-    for (QAction *a : {OptionsAction, ClientAction, ProjectAction, TimesheetAction,
-                       CustomTimesheetReportAction})
+    for (QAction *a : {OptionsAction, ProjectAction, TimesheetAction, CustomTimesheetReportAction})
         a->setEnabled(false);
 
     connect(ExitAction, &QAction::triggered, this, &QWidget::close);
@@ -152,6 +157,7 @@ void TMainForm::createActions()
     BindGuarded(RestoreAction, m_prompter, [this] { dmData->BackupOrRestore(RestoreAction->objectName()); });
     for (QAction *a : {ListClientsRptAction, ListProjectsRptAction, ListTimesheetsRptAction})
         BindGuarded(a, m_prompter, [this, a] { runListReport(a); });
+    BindGuarded(ClientAction, m_prompter, [this] { AddRecordWith<TClientDetailForm>(); });
     BindGuarded(HelpAction, m_prompter, [this] { HelpActionExecute(); });
     BindGuarded(AboutAction, m_prompter, [this] { AboutActionExecute(); });
     BindGuarded(PauseTimerAction, m_prompter, [this] { PauseTimerActionExecute(); });
@@ -382,12 +388,12 @@ void TMainForm::OpenListPage(const QString &caption)
             return;
         }
     }
-    auto *page = new QWidget;
-    auto *layout = new QVBoxLayout(page);
+    // A list that cannot be built leaves no empty page behind.
+    auto page = std::make_unique<QWidget>();
+    auto *layout = new QVBoxLayout(page.get());
     layout->setContentsMargins(0, 0, 0, 0);
-    const int index = m_pages->addTab(page, caption);
-    m_pages->setCurrentIndex(index);
-    layout->addWidget(entry->second(m_prompter, m_clock, page));
+    layout->addWidget(entry->second(m_prompter, m_clock, page.get()));
+    m_pages->setCurrentIndex(m_pages->addTab(page.release(), caption));
 }
 
 void TMainForm::PageChange()

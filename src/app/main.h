@@ -1,6 +1,8 @@
 // The main window of the program; the program's entry point is zorvant.cpp.
 #pragma once
 
+#include "framework/basedetail.h"
+
 #include <QMainWindow>
 #include <functional>
 
@@ -71,6 +73,13 @@ private:
     void createStatusBar();
     void createTray();
     void createTimerFrame();
+
+    // Opens a detail dialog of this kind on a new record.
+    template <typename Form>
+    void AddRecordWith()
+    {
+        TBaseDetailForm::Create<Form>(m_prompter, m_clock, this)->AddRecord();
+    }
 
     void PageChange();
     void runListReport(QAction *action);

@@ -15,6 +15,3 @@ class SystemClock : public Clock
 public:
     QDateTime now() const override;
 };
-
-// TRANSITIONAL: the report preview still finds the busy cursor here.
-#include "common/busycursor.h"

@@ -40,7 +40,4 @@ QString format(Msg id, std::initializer_list<QVariant> args);
 // The number users see for a message.
 constexpr int number(Msg id) { return int(id); }
 
-// TRANSITIONAL: removed once the report helpers name their message.
-inline QString format(int id, std::initializer_list<QVariant> args) { return format(Msg(id), args); }
-
 } // namespace Messages

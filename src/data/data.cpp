@@ -215,6 +215,46 @@ void TdmData::DeleteWhere(const QString &table, const QString &column, const QSt
     ExecuteStatement(*this, filter.GetDeleteSQL());
 }
 
+void TdmData::InTransaction(const std::function<void()> &work)
+{
+    QSqlDatabase db = Connection();
+    if (!db.transaction())
+        throw AppError(databaseErrorText(db.lastError()));
+    try {
+        work();
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    if (!db.commit()) {
+        const QString error = databaseErrorText(db.lastError());
+        db.rollback();
+        throw AppError(error);
+    }
+}
+
+int TdmData::ColumnLength(const QString &table, const QString &column)
+{
+    auto found = m_columnLengths.constFind(table);
+    if (found == m_columnLengths.constEnd()) {
+        // The driver gives lengths in bytes; the catalogue gives characters.
+        TSQLQuery query(*this);
+        query.SetSQL(QStringLiteral(
+            "SELECT TRIM(RF.RDB$FIELD_NAME) AS NAME, F.RDB$CHARACTER_LENGTH AS CHARS\r\n"
+            "FROM RDB$RELATION_FIELDS RF\r\n"
+            "INNER JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE\r\n"
+            "WHERE RF.RDB$RELATION_NAME = :TABLE_NAME\r\n"));
+        query.ParamByName(QStringLiteral("TABLE_NAME"), table.toUpper());
+        query.Open();
+        QHash<QString, int> lengths;
+        while (query.Next())
+            lengths.insert(query.FieldByName(QStringLiteral("NAME")).toString(),
+                           query.FieldByName(QStringLiteral("CHARS")).toInt());
+        found = m_columnLengths.insert(table, lengths);
+    }
+    return found->value(column.toUpper());
+}
+
 void TdmData::BackupOrRestore(const QString &command)
 {
     const SystemClock clock;

@@ -2,6 +2,7 @@
 
 #include "common/version.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
@@ -64,6 +65,14 @@ public:
     // Deletes every row of the table whose column equals the value.
     void DeleteWhere(const QString &table, const QString &column, const QString &value);
 
+    // Runs work in one transaction: every statement it runs on the
+    // connection is stored, or none is when one fails (the failure is
+    // thrown on).
+    void InTransaction(const std::function<void()> &work);
+
+    // The most characters a text column holds; 0 for other columns.
+    int ColumnLength(const QString &table, const QString &column);
+
     // The value of a report variable, as text, for the row the report stands
     // on (field reads a column of that row). Durations and pauses add to the
     // running totals, so the order and number of requests count. A name it
@@ -97,4 +106,5 @@ private:
     TClientDataset *m_categoriesDataset;
     TClientDataset *m_masterDataset;
     bool m_backupRunning = false;
+    QHash<QString, QHash<QString, int>> m_columnLengths; // by table, then column
 };

@@ -18,12 +18,13 @@ TSQLQuery::~TSQLQuery() = default;
 
 void TSQLQuery::Close()
 {
-    m_query.reset();
+    if (m_query)
+        m_query->finish();
 }
 
 void TSQLQuery::SetSQL(const QString &text)
 {
-    Close();
+    m_query.reset();
     m_params.clear();
     m_text = text;
 }
@@ -41,11 +42,18 @@ void TSQLQuery::ParamsByName(const QVariantMap &params)
 
 void TSQLQuery::run()
 {
-    Close();
-    m_query = std::make_unique<QSqlQuery>(m_data.Connection());
-    m_query->setForwardOnly(true);
-    if (!m_query->prepare(m_text))
-        throw AppError(databaseErrorText(m_query->lastError()));
+    // A statement run again with other parameters is prepared only once.
+    if (m_query) {
+        m_query->finish();
+    } else {
+        m_query = std::make_unique<QSqlQuery>(m_data.Connection());
+        m_query->setForwardOnly(true);
+        if (!m_query->prepare(m_text)) {
+            const QString error = databaseErrorText(m_query->lastError());
+            m_query.reset();
+            throw AppError(error);
+        }
+    }
     for (auto it = m_params.cbegin(); it != m_params.cend(); ++it)
         m_query->bindValue(QLatin1Char(':') + it.key(), it.value());
     if (!m_query->exec())

@@ -14,15 +14,16 @@ QString databaseErrorText(const QSqlError &error);
 
 // A query on the data module's connection. Running a statement always follows
 // one sequence: close, clear the parameters, clear the text, add the text,
-// prepare, then open (SELECT) or execute. Errors throw AppError with the
-// database layer's text.
+// prepare, then open (SELECT) or execute. The statement is prepared once:
+// opening it again with other parameters reuses it until the text changes.
+// Errors throw AppError with the database layer's text.
 class TSQLQuery
 {
 public:
     explicit TSQLQuery(TdmData &data);
     ~TSQLQuery();
 
-    void Close();
+    void Close(); // ends the open result; the statement stays prepared
     void SetSQL(const QString &text); // close, clear parameters and text, add text
     QString SQL() const { return m_text; }
     void ParamByName(const QString &name, const QVariant &value);

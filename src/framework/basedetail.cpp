@@ -101,6 +101,7 @@ bool TBaseDetailForm::AddRecord()
     IsEdit = false;
     // Only the appended row is used, so no rows of the table are read.
     m_dataset->OpenEmpty(*dmData, GetTableName());
+    m_dataSource->LimitTextLengths(*dmData, GetTableName());
     m_dataset->Append();
     DetailDatasetAfterInsert();
     return run() == QDialog::Accepted;
@@ -115,6 +116,7 @@ bool TBaseDetailForm::EditRecord(const QString &key)
     filter.AddEquals(GetKeyFieldName(), RecordKey);
     if (!m_dataset->OpenRow(*dmData, filter.GetSelectSQL()))
         throw AppError(QStringLiteral("The record no longer exists in table %1.").arg(GetTableName()));
+    m_dataSource->LimitTextLengths(*dmData, GetTableName());
     BeforeEditShow();
     return run() == QDialog::Accepted;
 }

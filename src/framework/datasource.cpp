@@ -1,5 +1,6 @@
 #include "framework/datasource.h"
 
+#include "framework/editoptions.h"
 #include "framework/recordbuffer.h"
 
 #include <QCheckBox>
@@ -50,6 +51,13 @@ void TDataSource::Bind(QCheckBox *box, const QString &field, const QString &chec
         box, field, [box, checked](const QVariant &v) { box->setChecked(v.toString() == checked); },
         [box, checked, unchecked] { return QVariant(box->isChecked() ? checked : unchecked); });
     connect(box, &QCheckBox::clicked, this, changed);
+}
+
+void TDataSource::LimitTextLengths(TdmData &data, const QString &table)
+{
+    for (const auto &link : m_links)
+        if (auto *edit = qobject_cast<QLineEdit *>(link->control))
+            LimitToColumn(edit, data, table, link->field);
 }
 
 bool TDataSource::AnyModified() const

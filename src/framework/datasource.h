@@ -12,6 +12,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QWidget;
 class TRecordBuffer;
+class TdmData;
 
 // Ties controls to the columns of a record buffer: a control shows its
 // column whenever the row is loaded or a value is written by code; a control
@@ -35,6 +36,9 @@ public:
     std::function<void()> BindCustom(QWidget *control, const QString &field,
                                      std::function<void(const QVariant &)> show,
                                      std::function<QVariant()> read);
+
+    // Every bound line edit takes no more characters than its column holds.
+    void LimitTextLengths(TdmData &data, const QString &table);
 
     bool AnyModified() const;
     void PostLinks();  // modified controls write their values into the row

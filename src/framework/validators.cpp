@@ -65,13 +65,18 @@ TValidators::TValidators(QObject *parent)
 bool TValidators::Validate()
 {
     m_errors.clear();
+    bool valid = true;
     for (const TValidator &v : m_validators) {
         if (v.isValid())
             continue;
-        m_errors << v.message;
+        valid = false;
+        if (!v.message.isEmpty())
+            m_errors << v.message;
         m_errorProvider->SetError(v.control, v.message);
+        if (v.focus)
+            v.focus->setFocus();
     }
-    return m_errors.isEmpty();
+    return valid;
 }
 
 void TValidators::ClearErrors()

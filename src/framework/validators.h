@@ -24,12 +24,15 @@ private:
     QList<QPair<QPointer<QWidget>, QPointer<QLabel>>> m_icons;
 };
 
-// A check on one control with the message shown when it fails.
+// A check on one control with the message shown when it fails (a check may
+// carry none: its mark then shows no text). When focus is set, a failure
+// moves the keyboard focus there.
 struct TValidator
 {
     QWidget *control;
     QString message;
     std::function<bool()> isValid;
+    QWidget *focus = nullptr;
 };
 
 // A required field: the control's text must not be empty.
@@ -44,7 +47,8 @@ public:
 
     void Add(const TValidator &validator) { m_validators.append(validator); }
     bool IsEmpty() const { return m_validators.isEmpty(); }
-    // Runs every validator, marks the failed controls; true when all passed.
+    // Runs every validator, marks the failed controls (the last failure with
+    // a focus target takes the focus); true when all passed.
     bool Validate();
     QStringList ErrorMessages() const { return m_errors; } // of the last run, in order
     void ClearErrors();

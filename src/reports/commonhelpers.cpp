@@ -156,6 +156,6 @@ bool CheckFileExists(Prompter &prompter, const QString &path)
 {
     if (QFileInfo(path).isFile())
         return true;
-    prompter.error(Messages::format(20, {path}));
+    prompter.error(Messages::format(Msg::FileNotFound, {path}));
     return false;
 }

@@ -78,7 +78,6 @@ private slots:
         QVERIFY(form->CloseButton()->isHidden());
 
         form->NavigationButton("Categories")->click();
-        form->NavigationButton("Clients")->click(); // no list of that kind yet: nothing opens
         QCOMPARE(pages->count(), 2);
         QCOMPARE(form->TitleLabel()->text(), QString("Categories"));
         QVERIFY(!form->CloseButton()->isHidden());
@@ -86,14 +85,16 @@ private slots:
         form->NavigationButton("Categories")->click();
         QCOMPARE(pages->count(), 2);
         QCOMPARE(pages->currentIndex(), 1);
+        form->NavigationButton("Clients")->click();
+        QCOMPARE(pages->count(), 3);
+        QVERIFY(pages->widget(2)->findChild<QWidget *>("ListClientsFrame"));
 
         // Closing a page in the middle activates the one to its right; the
         // right-most one gives way to the first page.
-        pages->addTab(new QWidget, "Other");
         pages->setCurrentIndex(1);
         form->CloseButton()->click();
         QCOMPARE(pages->count(), 2);
-        QCOMPARE(form->TitleLabel()->text(), QString("Other"));
+        QCOMPARE(form->TitleLabel()->text(), QString("Clients"));
         form->CloseButton()->click();
         QCOMPARE(pages->count(), 1);
         QCOMPARE(pages->currentIndex(), 0);

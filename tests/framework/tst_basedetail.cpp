@@ -118,19 +118,20 @@ private slots:
 
     void aDatabaseErrorOnSaveKeepsEverythingInPlace()
     {
+        f->exec("ALTER TABLE CLIENT ADD CONSTRAINT NO_ACME CHECK (CL_NAME <> 'Acme')");
         const bool saved = add([this](TTestClientForm &form) {
-            const QString tooLong(300, 'x'); // longer than the column
-            form.Name->setText(tooLong);
-            emit form.Name->textEdited(tooLong);
+            form.Name->setText("Acme");
+            emit form.Name->textEdited("Acme");
             form.Contact->setText("Jo");
             emit form.Contact->textEdited("Jo");
             form.SaveAction()->trigger();
             QCOMPARE(form.result(), FakePrompter::StillOpen);
             QCOMPARE(f->prompter.messages.size(), 1);
             QCOMPARE(f->prompter.messages[0].icon, Prompter::Icon::Error);
-            QCOMPARE(form.Name->text(), tooLong);
-            form.Name->setText("Acme");
-            emit form.Name->textEdited("Acme");
+            QVERIFY(f->prompter.messages[0].text.contains("NO_ACME"));
+            QCOMPARE(form.Name->text(), QString("Acme"));
+            form.Name->setText("Acme Ltd");
+            emit form.Name->textEdited("Acme Ltd");
             form.SaveAction()->trigger();
         });
         QVERIFY(saved);

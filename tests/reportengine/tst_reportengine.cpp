@@ -73,6 +73,7 @@ class TestReportEngine : public QObject
 
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void cleanupTestCase() { QLocale::setDefault(QLocale::c()); }
 
     void handlerAskedOncePerEvaluationInOrder();
     void longReportRepeatsPageBandsAndCountsPages();

@@ -1,6 +1,7 @@
 #include "reports/engine/reportpreview.h"
 
 #include "common/apperror.h"
+#include "common/busycursor.h"
 #include "common/clock.h"
 #include "common/prompter.h"
 

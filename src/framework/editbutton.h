@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QWidget>
+
+class QLineEdit;
+class QToolButton;
+
+// A read-only edit with a button captioned "..." beside it: only the button
+// (which opens a picker) fills the edit. The edit is no tab stop; the
+// button is.
+class TEditButton : public QWidget
+{
+    Q_OBJECT
+public:
+    // buttonName names the button for assistive tools ("Choose client").
+    TEditButton(const QString &buttonName, QWidget *parent = nullptr);
+
+    QString text() const;
+    void setText(const QString &text);
+    void clear();
+
+    QLineEdit *Edit() const { return m_edit; }
+    QToolButton *Button() const { return m_button; }
+
+signals:
+    void buttonClicked();
+
+private:
+    QLineEdit *m_edit;
+    QToolButton *m_button;
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+class QLineEdit;
+class TdmData;
+
+// Behaviours a plain text edit can be given without becoming another kind of
+// control (the list frames count plain edits as search criteria).
+
+// Letters typed, pasted or set by code become capitals.
+void ForceCapitals(QLineEdit *edit);
+
+// The edit takes no more characters than the table's column holds.
+void LimitToColumn(QLineEdit *edit, TdmData &data, const QString &table, const QString &column);
