@@ -8,6 +8,8 @@
 #include <QSqlField>
 #include <QSqlRecord>
 
+#include <algorithm>
+
 TClientDataset::TClientDataset(QObject *parent) : QAbstractTableModel(parent) {}
 
 namespace {
@@ -116,6 +118,8 @@ void TClientDataset::Open(TdmData &data)
     beginResetModel();
     m_fields = fields;
     m_columns = std::move(columns);
+    m_order.clear();
+    m_indexFieldNames.clear();
     m_rowCount = rows;
     m_active = true;
     endResetModel();
@@ -128,6 +132,8 @@ void TClientDataset::Close()
     beginResetModel();
     m_fields.clear();
     m_columns.clear();
+    m_order.clear();
+    m_indexFieldNames.clear();
     m_rowCount = 0;
     m_active = false;
     endResetModel();
@@ -135,7 +141,37 @@ void TClientDataset::Close()
 
 QVariant TClientDataset::Value(int row, int column) const
 {
-    return m_columns[size_t(column)].at(row);
+    return m_columns[size_t(column)].at(m_order.empty() ? row : m_order[size_t(row)]);
+}
+
+void TClientDataset::SetIndexFieldNames(const QString &names)
+{
+    if (names == m_indexFieldNames)
+        return;
+    beginResetModel();
+    m_indexFieldNames = names;
+    m_order.clear();
+    QList<int> keys;
+    for (const QString &name : names.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (const int column = FieldIndex(name.trimmed()); column >= 0)
+            keys << column;
+    if (!keys.isEmpty()) {
+        m_order.resize(size_t(m_rowCount));
+        for (int row = 0; row < m_rowCount; ++row)
+            m_order[size_t(row)] = row;
+        std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
+            for (int column : keys) {
+                const Column &c = m_columns[size_t(column)];
+                const auto order = QVariant::compare(c.at(a), c.at(b));
+                if (order == QPartialOrdering::Less)
+                    return true;
+                if (order == QPartialOrdering::Greater)
+                    return false;
+            }
+            return false;
+        });
+    }
+    endResetModel();
 }
 
 int TClientDataset::FieldIndex(const QString &name) const

@@ -29,6 +29,12 @@ public:
     bool Active() const { return m_active; }
 
     int RecordCount() const { return m_rowCount; }
+
+    // A client-side order of the rows by these fields, separated by ";"
+    // ("PR_NAME;TS_STARTDATE"), ascending; an empty text gives back the order
+    // of the statement. Kept until changed or the dataset is closed.
+    void SetIndexFieldNames(const QString &names);
+    QString IndexFieldNames() const { return m_indexFieldNames; }
     int FieldIndex(const QString &name) const; // -1 when there is no such field
     QStringList FieldNames() const { return m_fields; }
     QVariant Value(int row, const QString &field) const;
@@ -57,6 +63,8 @@ private:
         QVariant at(int row) const;
     };
     std::vector<Column> m_columns;
+    std::vector<int> m_order; // the stored row of each row shown; empty: as fetched
+    QString m_indexFieldNames;
     int m_rowCount = 0;
     bool m_active = false;
 };

@@ -197,9 +197,12 @@ void TBaseListFrame::InitSearchDefaults()
 
 void TBaseListFrame::CreateColumns() {}
 
-void TBaseListFrame::AddColumn(const QString &field, const QString &title)
+void TBaseListFrame::AddColumn(const QString &field, const QString &title, int width,
+                               std::function<QString(const QVariant &)> display)
 {
-    GridModel->AddColumn(field, title);
+    GridModel->AddColumn(field, title, std::move(display));
+    if (width > 0)
+        ListGrid->setColumnWidth(GridModel->columnCount() - 1, width);
 }
 
 void TBaseListFrame::RefreshList()
@@ -358,6 +361,10 @@ void TBaseListFrame::ExportActionExecute()
 
 void TBaseListFrame::PrintActionExecute()
 {
+    // The order a report sets serves the print only: afterwards, also when
+    // the layout is missing or the report fails, the list shows its
+    // statement's order again.
+    const auto unsorted = qScopeGuard([this] { ListDataset->SetIndexFieldNames(QString()); });
     PrepareReport();
     const auto handler = [this](const QString &name, QString &value,
                                 const std::function<QVariant(const QString &)> &field) {

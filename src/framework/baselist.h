@@ -100,8 +100,11 @@ public:
     TDatasetExporter *DatasetExporter() const { return m_exporter.get(); }
 
 protected:
-    // Adds a grid column showing a field under a title (for CreateColumns).
-    void AddColumn(const QString &field, const QString &title);
+    // Adds a grid column showing a field under a title (for CreateColumns),
+    // with its own display of the values when given, and its default width
+    // (stored widths replace it).
+    void AddColumn(const QString &field, const QString &title, int width = 0,
+                   std::function<QString(const QVariant &)> display = {});
     // Hides a command's tool bar button; the command itself stays.
     void HideToolBarButton(QAction *action);
     // The value of a field in the current row; empty when the list is empty.

@@ -26,10 +26,10 @@ void TListGridModel::ClearColumns()
     endResetModel();
 }
 
-void TListGridModel::AddColumn(const QString &field, const QString &title)
+void TListGridModel::AddColumn(const QString &field, const QString &title, DisplayFunction display)
 {
     beginResetModel();
-    m_columns.append({field.toUpper(), title});
+    m_columns.append({field.toUpper(), title, std::move(display)});
     mapFields();
     endResetModel();
 }
@@ -80,8 +80,10 @@ QVariant TListGridModel::data(const QModelIndex &index, int role) const
     if (field < 0)
         return {};
     const QVariant value = m_dataset->Value(index.row(), field);
-    if (role == Qt::DisplayRole)
-        return DisplayText(value);
+    if (role == Qt::DisplayRole) {
+        const DisplayFunction &display = m_columns[index.column()].display;
+        return display ? display(value) : DisplayText(value);
+    }
     if (role == Qt::EditRole)
         return value;
     if (role == Qt::TextAlignmentRole) {

@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QList>
+#include <functional>
 
 class TClientDataset;
 
@@ -11,16 +12,20 @@ class TListGridModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
+    // A column may show its values in its own way (durations, dates that
+    // stand for "not set"); otherwise DisplayText decides.
+    using DisplayFunction = std::function<QString(const QVariant &)>;
     struct Column
     {
         QString field;
         QString title;
+        DisplayFunction display;
     };
 
     explicit TListGridModel(TClientDataset *dataset, QObject *parent = nullptr);
 
     void ClearColumns();
-    void AddColumn(const QString &field, const QString &title);
+    void AddColumn(const QString &field, const QString &title, DisplayFunction display = {});
     const QList<Column> &Columns() const { return m_columns; }
 
     // A field's value as shown in a list (dates and times in the user's
