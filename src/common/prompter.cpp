@@ -76,6 +76,11 @@ QString QtPrompter::saveFileName(const QString &caption, const QString &folder,
     return QFileDialog::getSaveFileName(parentWidget(), caption, folder, filter);
 }
 
+QString QtPrompter::folderName(const QString &caption, const QString &folder)
+{
+    return QFileDialog::getExistingDirectory(parentWidget(), caption, folder);
+}
+
 int QtPrompter::runDialog(QDialog &dialog)
 {
     return dialog.exec();

@@ -30,6 +30,8 @@ public:
                                  const QString &filter) = 0;
     virtual QString saveFileName(const QString &caption, const QString &folder,
                                  const QString &filter) = 0;
+    // A folder chosen by the user; empty when cancelled.
+    virtual QString folderName(const QString &caption, const QString &folder) = 0;
     virtual std::unique_ptr<BusyNotice> busy(const QString &text) = 0;
     // Shows one of the program's own dialogs modally; returns its result code.
     virtual int runDialog(QDialog &dialog) = 0;
@@ -56,6 +58,7 @@ public:
                          const QString &filter) override;
     QString saveFileName(const QString &caption, const QString &folder,
                          const QString &filter) override;
+    QString folderName(const QString &caption, const QString &folder) override;
     std::unique_ptr<BusyNotice> busy(const QString &text) override;
     int runDialog(QDialog &dialog) override;
 

@@ -24,6 +24,11 @@ QString FakePrompter::saveFileName(const QString &caption, const QString &folder
     return openFileName(caption, folder, filter);
 }
 
+QString FakePrompter::folderName(const QString &caption, const QString &folder)
+{
+    return openFileName(caption, folder, QString());
+}
+
 int FakePrompter::runDialog(QDialog &dialog)
 {
     dialogsShown << dialog.objectName();

@@ -27,6 +27,8 @@ public:
                          const QString &filter) override;
     QString saveFileName(const QString &caption, const QString &folder,
                          const QString &filter) override;
+    // Answered from fileNames like the file dialogs; recorded as "caption|folder|".
+    QString folderName(const QString &caption, const QString &folder) override;
     std::unique_ptr<BusyNotice> busy(const QString &text) override;
     // Runs the next script on the dialog instead of a modal loop; the script
     // works the dialog through its actions and widgets. The result is the
