@@ -8,6 +8,8 @@
 #include <QSaveFile>
 #include <QXmlStreamReader>
 
+#include <cmath>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -139,52 +141,84 @@ bool parseDateTime(const QString &text, double &value)
     return true;
 }
 
-// A small tree of what the reader found: enough to look names up without
-// regard to letter case.
-struct Node
+// A number option's value: a finite number, or 0 for text that is no
+// number. Infinity, NaN and numbers beyond the range of a double have no
+// value.
+std::optional<double> numberValue(const QString &text)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok); // 0 for no number, infinite on overflow
+    if (!std::isfinite(value))
+        return std::nullopt;
+    return ok ? value : 0.0;
+}
+
+// What the reader keeps of a document: the root's attributes and, for every
+// element below the root, its attributes and its own child elements with
+// their text. Anything deeper is walked over and dropped, so the reader never
+// recurses however deeply a file nests.
+struct Element
 {
     QString name;
     QXmlStreamAttributes attributes;
-    QString text;
-    std::vector<Node> children;
+    std::vector<std::pair<QString, QString>> children; // name and own text
 
-    const Node *child(const QString &wanted) const
+    const QString *childText(const QString &wanted) const
     {
-        for (const Node &c : children)
-            if (c.name.compare(wanted, Qt::CaseInsensitive) == 0)
-                return &c;
+        for (const auto &[name, text] : children)
+            if (name.compare(wanted, Qt::CaseInsensitive) == 0)
+                return &text;
         return nullptr;
     }
 };
 
-void readNode(QXmlStreamReader &reader, Node &node)
+struct Document
 {
-    node.name = reader.name().toString();
-    node.attributes = reader.attributes();
-    while (reader.readNext() != QXmlStreamReader::Invalid) {
-        if (reader.isEndElement())
-            return;
-        if (reader.isCharacters())
-            node.text += reader.text();
-        else if (reader.isStartElement()) {
-            node.children.emplace_back();
-            readNode(reader, node.children.back());
-        }
-    }
-}
+    QXmlStreamAttributes rootAttributes;
+    std::vector<Element> elements;
 
-bool parseDocument(const QByteArray &document, Node &root)
+    const Element *element(const QString &wanted) const
+    {
+        for (const Element &e : elements)
+            if (e.name.compare(wanted, Qt::CaseInsensitive) == 0)
+                return &e;
+        return nullptr;
+    }
+};
+
+bool parseDocument(const QByteArray &bytes, Document &document)
 {
-    QXmlStreamReader reader(document);
+    enum { Root = 1, Object = 2, Property = 3 };
+    QXmlStreamReader reader(bytes);
+    int depth = 0;
+    bool rootSeen = false;
     while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isStartElement()) {
-            if (!root.name.isEmpty())
-                return false;
-            readNode(reader, root);
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            ++depth;
+            if (depth == Root) {
+                if (rootSeen)
+                    return false;
+                rootSeen = true;
+                document.rootAttributes = reader.attributes();
+            } else if (depth == Object) {
+                document.elements.push_back({reader.name().toString(), reader.attributes(), {}});
+            } else if (depth == Property) {
+                document.elements.back().children.emplace_back(reader.name().toString(), QString());
+            }
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        case QXmlStreamReader::Characters:
+            if (depth == Property)
+                document.elements.back().children.back().second += reader.text();
+            break;
+        default:
+            break;
         }
     }
-    return !reader.hasError() && !root.name.isEmpty();
+    return !reader.hasError() && rootSeen;
 }
 
 } // namespace
@@ -278,16 +312,16 @@ QByteArray TProgramOptions::ToXml() const
     return out.toUtf8();
 }
 
-void TProgramOptions::FromXml(const QByteArray &document)
+void TProgramOptions::FromXml(const QByteArray &bytes)
 {
-    Node root;
-    if (!parseDocument(document, root))
+    Document document;
+    if (!parseDocument(bytes, document))
         return;
-    const QString format = root.attributes.value(QStringLiteral("PropFormat")).toString();
+    const QString format = document.rootAttributes.value(QStringLiteral("PropFormat")).toString();
     if (format == QLatin1String("auto"))
         throw AppError(QStringLiteral("Auto PropFormat not allowed here."));
     const bool asAttributes = format == QLatin1String("attr");
-    const Node *object = root.child(QStringLiteral("TProgramOptions"));
+    const Element *object = document.element(QStringLiteral("TProgramOptions"));
     if (!object)
         return;
 
@@ -303,9 +337,9 @@ void TProgramOptions::FromXml(const QByteArray &document)
                     break;
                 }
             }
-        } else if (const Node *element = object->child(name)) {
+        } else if (const QString *element = object->childText(name)) {
             present = true;
-            text = element->text;
+            text = *element;
         }
 
         switch (p.kind) {
@@ -324,9 +358,10 @@ void TProgramOptions::FromXml(const QByteArray &document)
             this->*std::get<QString TProgramOptions::*>(p.member) = present ? text : QString();
             break;
         case Kind::Float: {
-            bool ok = false;
-            const double value = text.toDouble(&ok);
-            this->*std::get<double TProgramOptions::*>(p.member) = present && ok ? value : 0.0;
+            const std::optional<double> value = present ? numberValue(text) : 0.0;
+            if (!value)
+                throw AppError(QStringLiteral("Invalid number value (%1) for property %2.").arg(text, name));
+            this->*std::get<double TProgramOptions::*>(p.member) = *value;
             break;
         }
         case Kind::DateTime: {

@@ -27,7 +27,7 @@ public:
     // The bytes SaveOptions writes.
     QByteArray ToXml() const;
     // Reads an options document over the current values.
-    void FromXml(const QByteArray &document);
+    void FromXml(const QByteArray &bytes);
 
     // Persistent properties in declaration order.
     bool AutoStop = false;

@@ -126,6 +126,31 @@ private slots:
         QTest::newRow("impossible date")
             << document("    <DefaultDuration>2005-02-30</DefaultDuration>")
             << "Error in datetime property DefaultDuration" << "AutoStopTime" << "0";
+        QTest::newRow("infinite rate refused, earlier values read")
+            << document("    <AutoStop>1</AutoStop>\r\n    <DefaultRate>inf</DefaultRate>")
+            << "Invalid number value (inf) for property DefaultRate." << "AutoStop" << "true";
+        QTest::newRow("infinite rate keeps the previous rate")
+            << document("    <DefaultRate>-INF</DefaultRate>")
+            << "Invalid number value (-INF) for property DefaultRate." << "DefaultRate" << "0";
+        QTest::newRow("nan rate keeps the later values")
+            << document("    <DefaultRate>nan</DefaultRate>\r\n    <LoadProjects>ACTIVE</LoadProjects>")
+            << "Invalid number value (nan) for property DefaultRate." << "LoadProjects" << "ALL";
+        QTest::newRow("rate beyond any double")
+            << document("    <DefaultRate>1e999</DefaultRate>")
+            << "Invalid number value (1e999) for property DefaultRate." << "DefaultRate" << "0";
+        // The reader must not recurse: a file nested this deep once crashed
+        // the program at every start.
+        const QByteArray deep = QByteArray("<x>").repeated(75000) + QByteArray("</x>").repeated(75000);
+        QTest::newRow("deep nesting inside the options")
+            << document("    <LoadProjects>ACTIVE</LoadProjects>\r\n    <Other>" + deep + "</Other>")
+            << "" << "LoadProjects" << "ACTIVE";
+        QTest::newRow("deep nesting without options keeps the defaults")
+            << QByteArray("<data PropFormat=\"node\">" + deep + "</data>") << "" << "AutoStopTime"
+            << "18:00:00.000";
+        QTest::newRow("deep nesting never closed keeps the defaults")
+            << QByteArray("<data><TProgramOptions><LoadProjects>ACTIVE</LoadProjects>")
+                   + QByteArray("<x>").repeated(75000)
+            << "" << "LoadProjects" << "ALL";
         QTest::newRow("not XML keeps the defaults") << QByteArray("this is <not xml")
                                                     << "" << "LoadProjects" << "ALL";
         QTest::newRow("no options element keeps the defaults")
