@@ -7,10 +7,24 @@
 #include <QSettings>
 #include <QTableView>
 
+#include <cmath>
+
 namespace {
 QString widthsFile()
 {
     return ProgramOptions->BaseDir() + QStringLiteral("columnwidths.ini");
+}
+
+// A stored width in whole pixels; a value that is no positive number or
+// wider than any widget counts as missing, so a column never comes back
+// hidden.
+int widthOf(const QVariant &stored, int missing)
+{
+    bool ok = false;
+    const double width = stored.toDouble(&ok);
+    if (!ok || !std::isfinite(width) || width < 0.5 || width > QWIDGETSIZE_MAX)
+        return missing;
+    return qRound(width);
 }
 } // namespace
 
@@ -24,7 +38,7 @@ void LoadGridColumnWidths(QTableView *grid, const QString &section, int columns)
     ini.beginGroup(section);
     for (int column = 0; column < columns; ++column)
         grid->setColumnWidth(column,
-                             ini.value(QString::number(column), column == 0 ? 16 : 64).toInt());
+                             widthOf(ini.value(QString::number(column)), column == 0 ? 16 : 64));
 }
 
 void SaveGridColumnWidths(const QTableView *grid, const QString &section, int columns)

@@ -8,7 +8,8 @@ class QTableView;
 // one section per grid, keys "0", "1"... by column, widths in pixels.
 
 // Reads the widths back; only when the file exists and holds the section. A
-// missing key gives the first column 16 pixels and every other 64.
+// missing key, or a width that is not a positive number of pixels, gives the
+// first column 16 pixels and every other 64.
 void LoadGridColumnWidths(QTableView *grid, const QString &section, int columns);
 
 // Writes every column's width, creating the file and the section as needed.
