@@ -1,0 +1,311 @@
+#include "screens/listtimesheets.h"
+
+#include "common/apperror.h"
+#include "common/clock.h"
+#include "common/datetimevalue.h"
+#include "common/globals.h"
+#include "common/localeformats.h"
+#include "common/makeaction.h"
+#include "common/messages.h"
+#include "data/clientdataset.h"
+#include "data/data.h"
+#include "data/sqlfilterclass.h"
+#include "framework/dateedit.h"
+#include "framework/editbutton.h"
+#include "framework/listgridmodel.h"
+#include "framework/validators.h"
+#include "reports/commonhelpers.h"
+#include "screens/selectclientproject.h"
+#include "screens/timesheet.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QTime>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+const QString StartDateField = QStringLiteral("TS_STARTDATE");
+const QString StartTimeField = QStringLiteral("TS_STARTTIME");
+const QString EndDateField = QStringLiteral("TS_ENDDATE");
+const QString EndTimeField = QStringLiteral("TS_ENDTIME");
+const QString DurationField = QStringLiteral("TS_DURATION");
+const QString PauseField = QStringLiteral("TS_PAUSE");
+const QString AmountField = QStringLiteral("TS_AMOUNT");
+
+// The search rows: labels at the left, controls beside them, 24 pixels apart.
+constexpr int SearchTop = 18;
+constexpr int SearchRowHeight = 24;
+constexpr int SearchLabelLeft = 8;
+constexpr int SearchControlLeft = 88;
+constexpr int SearchBoxHeight = SearchTop + 4 * SearchRowHeight + 26;
+
+QString shortDuration(const QVariant &value)
+{
+    return value.isNull() ? QString() : value.toTime().toString(ShortDurationFormat);
+}
+
+QString moneyText(double amount)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(amount > 0 ? amount : 0.0, 'f', 2);
+}
+} // namespace
+
+TListTimesheetsFrame::TListTimesheetsFrame(Prompter &prompter, Clock &clock, QWidget *parent)
+    : TBaseListFrame(prompter, clock, parent)
+{
+    setObjectName(QStringLiteral("ListTimesheetsFrame"));
+    ListGrid->setAccessibleName(QStringLiteral("Timesheets"));
+
+    // Four criteria, one below the other; the box is taller than a list's
+    // usual one so that the record count still fits below them.
+    SearchBox->setFixedHeight(SearchBoxHeight);
+    int row = 0;
+    auto place = [this, &row](const QString &label, QWidget *control, int width, const char *name) {
+        const int top = SearchTop + SearchRowHeight * row++;
+        control->setObjectName(QLatin1String(name));
+        control->setGeometry(SearchControlLeft, top, width, 21);
+        auto *caption = new QLabel(label, SearchBox);
+        caption->move(SearchLabelLeft, top + 3);
+        caption->setBuddy(control);
+    };
+    ClientName = new TEditButton(QStringLiteral("Choose client"), SearchBox);
+    place(QStringLiteral("Client Name:"), ClientName, 220, "ClientName");
+    ProjectName = new QLineEdit(SearchBox);
+    place(QStringLiteral("Project Name:"), ProjectName, 220, "ProjectName");
+    StartDate = new TDateEdit(SearchBox);
+    place(QStringLiteral("Start Date:"), StartDate, 100, "StartDate");
+    EndDate = new TDateEdit(SearchBox);
+    place(QStringLiteral("End Date:"), EndDate, 100, "EndDate");
+    connect(ClientName, &TEditButton::buttonClicked, this,
+            [this] { guarded(this->prompter(), [this] { ClientNameClickBtn(); }); });
+    setTabOrder(ClientName->Button(), ProjectName);
+    setTabOrder(ProjectName, StartDate);
+    setTabOrder(StartDate, EndDate);
+    setTabOrder(EndDate, FindButton);
+    setTabOrder(FindButton, ResetButton);
+
+    const auto today = [this] { return this->clock().now().date(); };
+    // StartDateValidator
+    Validators->Add({StartDate, QStringLiteral("Start Date cannot be in the future."),
+                     [this, today] { return StartDate->IsEmpty() || StartDate->Date() <= today(); },
+                     StartDate});
+    // EndDateValidator: its three tests in order, each failing only when the
+    // ones before it passed, so the mark beside the end date shows one message.
+    const auto endInFuture = [this, today] {
+        return !EndDate->IsEmpty() && EndDate->Date() > today();
+    };
+    Validators->Add({EndDate, QStringLiteral("End Date cannot be in the future"),
+                     [endInFuture] { return !endInFuture(); }, EndDate});
+    Validators->Add({EndDate, QStringLiteral("Start Date must be specified if End Date is specified."),
+                     [this, endInFuture] {
+                         return EndDate->IsEmpty() || endInFuture() || !StartDate->IsEmpty();
+                     },
+                     StartDate});
+    Validators->Add({EndDate, QStringLiteral("End Date cannot be earlier than Start Date."),
+                     [this, endInFuture] {
+                         return EndDate->IsEmpty() || endInFuture() || StartDate->IsEmpty()
+                                || EndDate->Date() >= StartDate->Date();
+                     },
+                     EndDate});
+
+    // The tool bar's Print becomes a drop-down of the two report variants;
+    // the context menu keeps the plain Print, which prints the last variant.
+    PrintListAction = MakeAction(this, "PrintListAction", QStringLiteral("&Timesheet List"),
+                                 QStringLiteral("Print the timesheet list by project."));
+    PrintCategoriesAction = MakeAction(this, "PrintCategoriesAction",
+                                       QStringLiteral("Timesheet List By &Category"),
+                                       QStringLiteral("Print the timesheet list by category."));
+    PrintMenu = new QMenu(this);
+    PrintMenu->setObjectName(QStringLiteral("PrintMenu"));
+    PrintMenu->addActions({PrintListAction, PrintCategoriesAction});
+    PrintButton = new QToolButton(JvToolBar1);
+    PrintButton->setObjectName(QStringLiteral("PrintButton"));
+    PrintButton->setText(PrintAction->text());
+    PrintButton->setIcon(PrintAction->icon());
+    PrintButton->setToolTip(PrintAction->toolTip());
+    PrintButton->setMenu(PrintMenu);
+    PrintButton->setPopupMode(QToolButton::InstantPopup);
+    PrintButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    PrintButton->setAutoRaise(true);
+    PrintButton->setFixedSize(46, 36);
+    HideToolBarButton(PrintAction);
+    JvToolBar1->addWidget(PrintButton);
+}
+
+void TListTimesheetsFrame::ConfigureList()
+{
+    DetailFormClass = [this] {
+        return TBaseDetailForm::Create<TTimesheetDetailForm>(prompter(), clock(), this);
+    };
+    SortField = StartDateField + QLatin1Char(',') + StartTimeField;
+    for (QAction *action : {PrintListAction, PrintCategoriesAction})
+        BindGuarded(action, prompter(), [this, action] { PrintVariantExecute(action); });
+}
+
+void TListTimesheetsFrame::CreateColumns()
+{
+    GridModel->ClearColumns();
+    AddColumn(QStringLiteral("PR_NAME"), QStringLiteral("Project"), 150);
+    AddColumn(QStringLiteral("CA_NAME"), QStringLiteral("Category"), 110);
+    AddColumn(StartDateField, QStringLiteral("Start Date"), 75);
+    AddColumn(StartTimeField, QStringLiteral("Start Time"), 65);
+    AddColumn(EndDateField, QStringLiteral("End Date"), 75);
+    AddColumn(EndTimeField, QStringLiteral("End Time"), 65);
+    AddColumn(DurationField, QStringLiteral("Duration"), 60, shortDuration);
+    AddColumn(PauseField, QStringLiteral("Pause"), 50, shortDuration);
+    AddColumn(QStringLiteral("CL_NAME"), QStringLiteral("Client"), 150);
+    TBaseListFrame::CreateColumns();
+}
+
+void TListTimesheetsFrame::InitSearchDefaults()
+{
+    // The date boxes show the short date format and open on the current
+    // month while empty by themselves; Reset left them without a date.
+    TBaseListFrame::InitSearchDefaults();
+}
+
+void TListTimesheetsFrame::ClearOtherCriteria()
+{
+    TBaseListFrame::ClearOtherCriteria();
+    ClientName->clear();
+    ProjectName->clear();
+    StartDate->Clear();
+    EndDate->Clear();
+}
+
+int TListTimesheetsFrame::GetOtherCriteriaCount()
+{
+    return int(!ClientName->text().isEmpty()) + int(!ProjectName->text().isEmpty())
+           + int(!StartDate->IsEmpty()) + int(!EndDate->IsEmpty());
+}
+
+void TListTimesheetsFrame::RefreshList()
+{
+    TSQLFilter filter(GetTableName());
+    filter.AddJoin(QStringLiteral("PROJECT"), QStringLiteral("PR_PK"), QStringLiteral("TS_PR"));
+    filter.AddJoin(QStringLiteral("CLIENT"), QStringLiteral("CL_PK"), QStringLiteral("TS_CL"));
+    filter.AddJoin(QStringLiteral("CATEGORIES"), QStringLiteral("CA_PK"), QStringLiteral("TS_CA"));
+    filter.AddMatch(QStringLiteral("CL_NAME"), ClientName->text());
+    filter.AddMatch(QStringLiteral("PR_NAME"), ProjectName->text(), QStringLiteral("AND"));
+    if (!StartDate->IsEmpty()) {
+        // A start date alone lists the records up to and including today.
+        const double to = EndDate->IsEmpty() ? DateTimeValue::fromDateTime(clock().now())
+                                             : EndDate->Value();
+        filter.AddDateRange(QStringLiteral("AND"), StartDate->Value(), to);
+    }
+    filter.AddOrderBy(SortField, SortDirection);
+    ListSQL = filter.GetSelectSQL();
+    TBaseListFrame::RefreshList();
+}
+
+void TListTimesheetsFrame::SortFieldChanged()
+{
+    // A date and its time sort together, in the clicked direction.
+    if (SortField == StartDateField || SortField == StartTimeField)
+        SortField = StartDateField + QLatin1Char(' ') + SortDirection + QLatin1Char(',') + StartTimeField;
+    else if (SortField == EndDateField || SortField == EndTimeField)
+        SortField = EndDateField + QLatin1Char(' ') + SortDirection + QLatin1Char(',') + EndTimeField;
+}
+
+void TListTimesheetsFrame::AfterListQuery()
+{
+    // The rows are in memory already: the total reads them, it fetches nothing.
+    qint64 msecs = 0;
+    if (ListDataset->Active()) {
+        const int column = ListDataset->FieldIndex(DurationField);
+        const int rows = ListDataset->RecordCount();
+        for (int row = 0; row < rows; ++row)
+            msecs += ListDataset->Value(row, column).toTime().msecsSinceStartOfDay();
+        // The walk through the rows leaves the last one current.
+        ListGrid->setCurrentIndex(GridModel->index(rows - 1, 0));
+    }
+    const QString text = msecs > 0 ? DurationText(double(msecs) / DateTimeValue::MSecsPerDay)
+                                   : QStringLiteral("00") + LocaleFormats::timeSeparator()
+                                         + QStringLiteral("00");
+    ShowStatus(Messages::format(Msg::TotalDuration, {text}));
+}
+
+void TListTimesheetsFrame::PrepareReport()
+{
+    DurationSubtotal = 0;
+    PauseSubtotal = 0;
+    DurationGrandTotal = 0;
+    PauseGrandTotal = 0;
+    AmountGrandTotal = 0;
+    // The print removes this order again when it is over.
+    if (PrintVariant == 1) {
+        ListDataset->SetIndexFieldNames(QStringLiteral("PR_NAME;TS_STARTDATE;TS_STARTTIME"));
+        ListReportName = QStringLiteral("listtimesheets");
+    } else {
+        ListDataset->SetIndexFieldNames(QStringLiteral("CA_NAME;PR_NAME"));
+        ListReportName = QStringLiteral("listtimesheetscat");
+    }
+    TBaseListFrame::PrepareReport();
+}
+
+void TListTimesheetsFrame::PrintVariantExecute(QAction *action)
+{
+    PrintVariant = action == PrintListAction ? 1 : 2;
+    PrintActionExecute();
+}
+
+void TListTimesheetsFrame::ReporterGetValue(const QString &name, QString &value,
+                                            const std::function<QVariant(const QString &)> &field)
+{
+    TBaseListFrame::ReporterGetValue(name, value, field);
+    const QString upper = name.toUpper();
+    if (upper == QLatin1String("DURATION")) {
+        const QTime duration = field(DurationField).toTime();
+        value = duration.toString(LongDurationFormat);
+        DurationSubtotal += DateTimeValue::fromTime(duration);
+        AmountGrandTotal += field(AmountField).toDouble();
+    } else if (upper == QLatin1String("TOTALDURATION")) {
+        value = DurationText(DurationSubtotal);
+        DurationGrandTotal += DurationSubtotal;
+        DurationSubtotal = 0;
+    } else if (upper == QLatin1String("GTOTALDURATION")) {
+        value = DurationText(DurationGrandTotal);
+    } else if (upper == QLatin1String("PAUSE")) {
+        const QTime pause = field(PauseField).toTime();
+        value = pause.toString(LongDurationFormat);
+        PauseSubtotal += DateTimeValue::fromTime(pause);
+    } else if (upper == QLatin1String("TOTALPAUSE")) {
+        value = DurationText(PauseSubtotal);
+        PauseGrandTotal += PauseSubtotal;
+        PauseSubtotal = 0;
+    } else if (upper == QLatin1String("GTOTALPAUSE")) {
+        value = DurationText(PauseGrandTotal);
+    } else if (upper == QLatin1String("GTOTALAMOUNT")) {
+        value = moneyText(AmountGrandTotal);
+    } else {
+        // RATE, TOTALAMOUNT, ProjectStartDate and the other values of a row
+        // read the same as in the data module's reports (which keep their own
+        // totals apart from this list's).
+        dmData->ReporterGetValue(name, value, field);
+    }
+}
+
+void TListTimesheetsFrame::RemoveRecord(const QString &key)
+{
+    dmData->DeleteWhere(GetTableName(), GetKeyFieldName(), key);
+    TBaseListFrame::RemoveRecord(key);
+}
+
+void TListTimesheetsFrame::ClientNameClickBtn()
+{
+    // No caller: a client alone may be chosen, which searches all its projects.
+    const auto choice = TSelectClientProjectForm::Pick(prompter(), false);
+    if (!choice)
+        return;
+    ClientName->setText(choice->ClientName);
+    ProjectName->setText(choice->ProjectName);
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "framework/baselist.h"
+
+class QLineEdit;
+class QMenu;
+class QToolButton;
+class TDateEdit;
+class TEditButton;
+
+// The list of time records with the names of their project, client and
+// category, searched by client, project name and a range of start dates.
+// The status bar shows the total duration of the listed records; Print
+// offers the plain list and the list by category, with duration, pause and
+// amount totals worked out while the report asks for its values.
+class TListTimesheetsFrame : public TBaseListFrame
+{
+    Q_OBJECT
+public:
+    TListTimesheetsFrame(Prompter &prompter, Clock &clock, QWidget *parent = nullptr);
+
+    QString GetTableName() const override { return QStringLiteral("TIMESHEET"); }
+    QString GetKeyFieldName() const override { return QStringLiteral("TS_PK"); }
+    int GetOtherCriteriaCount() override;
+    void InitSearchDefaults() override;
+    void SortFieldChanged() override;
+    void AfterListQuery() override;
+    void ClearOtherCriteria() override;
+    void ConfigureList() override;
+    void CreateColumns() override;
+    void RefreshList() override;
+    void PrepareReport() override;
+    void RemoveRecord(const QString &key) override;
+
+    void ClientNameClickBtn();
+    void PrintVariantExecute(QAction *action);
+
+    // The report variant Print runs: 1 the plain list, 2 by category, 0 until
+    // one was chosen from the Print drop-down (the context menu's Print then
+    // prints by category).
+    int PrintVariant = 0;
+    // Running totals of the print in progress, in days (the amount in money);
+    // every print starts them at zero.
+    double DurationSubtotal = 0;
+    double PauseSubtotal = 0;
+    double DurationGrandTotal = 0;
+    double PauseGrandTotal = 0;
+    double AmountGrandTotal = 0;
+
+    // The screen's parts keep the names the program's design gives them.
+    TEditButton *ClientName;      // search: the client chosen in the picker
+    QLineEdit *ProjectName;       // search: the project name, typed or picked
+    TDateEdit *StartDate;         // search: the first start date
+    TDateEdit *EndDate;           // search: the last start date
+    QToolButton *PrintButton;     // the tool bar's Print drop-down
+    QMenu *PrintMenu;             // its two report variants
+    QAction *PrintListAction;     // "&Timesheet List"
+    QAction *PrintCategoriesAction; // "Timesheet List By &Category"
+
+protected:
+    void ReporterGetValue(const QString &name, QString &value,
+                          const std::function<QVariant(const QString &)> &field) override;
+};
