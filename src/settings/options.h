@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+#include <QTime>
+#include <array>
+#include <memory>
+
+class Prompter;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTimeEdit;
+class QToolButton;
+class TDBPositiveFloatEdit;
+class TProgramOptions;
+
+// A list of texts kept in one text: items separated by commas; an item that
+// is empty or holds a blank, a comma or a double quote is written in double
+// quotes, its own double quotes doubled. Reading also takes items written
+// without quotes by hand, blanks around them dropped.
+namespace CommaText {
+QString join(const QStringList &items);
+QStringList split(const QString &text);
+} // namespace CommaText
+
+// The Options command's dialog: the program options on tabbed pages. It works
+// on its own options object, read from the options file when the dialog is
+// made; Save writes that object to the file, Restore puts the default options
+// into the file at once, Cancel writes nothing. The application's own options
+// are not touched: the caller reloads them when the dialog closed with Save.
+class TOptionsForm : public QDialog
+{
+    Q_OBJECT
+public:
+    // baseDir is the program's folder, the one the options file lies in. An
+    // error in the file is shown here and the dialog goes on with the values
+    // read until then, so that Save can mend the file.
+    TOptionsForm(const QString &baseDir, Prompter &prompter, QWidget *parent = nullptr);
+    ~TOptionsForm() override;
+
+    // Opens the dialog modally through the prompter; true when it closed with
+    // Save, the options file then holding the saved options.
+    static bool Execute(Prompter &prompter, const QString &baseDir, QWidget *parent = nullptr);
+
+    // Fills the controls from EditedOptions.
+    void ShowOptions();
+    // Takes the controls into EditedOptions, writes the options file and says
+    // so. Throws AppError when the file cannot be written.
+    void SaveButtonClick();
+    // Replaces the options file by the defaults and shows them; the dialog
+    // stays open.
+    void RestoreButtonClick();
+
+    // The options the dialog edits, created with the dialog.
+    std::unique_ptr<TProgramOptions> EditedOptions;
+
+    // The dialog's parts keep the names the program's design gives them.
+    QTabWidget *PageControl1;             // the five pages
+    QWidget *GeneralSheet, *ProjectTimerSheet, *DataSheet, *DisplaySheet, *ReportsSheet;
+    TDBPositiveFloatEdit *Rate;           // DefaultRate
+    QCheckBox *ConfirmExit;
+    QCheckBox *ShowErrorSummary;
+    QGroupBox *LoadProject;               // "Projects": the two items below
+    std::array<QRadioButton *, 2> LoadProjectItems; // all active projects, all projects
+    QComboBox *DefaultDuration;           // the preset durations
+    QTimeEdit *AutoStopTime;
+    QCheckBox *AutoStop;
+    QLineEdit *BackupLocation;            // the backup folder
+    QToolButton *BackupLocationButton;    // browses for the backup folder
+    QCheckBox *BackupDelete;              // ForceBackupBeforeDelete
+    QCheckBox *BackupOnExit;
+    QCheckBox *BlankWhenZero;
+    QLineEdit *LogoFileName;
+    QToolButton *LogoFileNameButton;      // browses for the logo file
+    QLineEdit *CompanyNameEdit;
+    QPlainTextEdit *AddressLinesEdit;     // AddressLine, one address line a line
+    QLineEdit *PageFooter;                // BottomText
+    QPushButton *RestoreButton;
+    QPushButton *SaveButton;
+    QPushButton *Button2;                 // Cancel
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void FormCreate(const QString &baseDir);
+    QWidget *buildGeneralPage();
+    QWidget *buildProjectTimerPage();
+    QWidget *buildDataPage();
+    QWidget *buildDisplayPage();
+    QWidget *buildReportsPage();
+    void browseBackupLocation();
+    void browseLogoFileName();
+
+    Prompter &m_prompter;
+
+    // What ShowOptions put into the controls whose text may hold less than
+    // the option (rounded, cut or matched to a preset): an option whose
+    // control still shows this is saved as it was.
+    struct Shown
+    {
+        QString rate;
+        int duration = -1;
+        QTime autoStopTime;
+        QString logoFileName, companyName, addressLines, pageFooter;
+    } m_shown;
+};
