@@ -22,6 +22,8 @@
 #include "screens/client.h"
 #include "screens/listcategories.h"
 #include "screens/listclients.h"
+#include "screens/listprojects.h"
+#include "screens/project.h"
 #include "settings/optionsclass.h"
 #include "timer/projecttimer.h"
 
@@ -59,6 +61,10 @@ const QList<QPair<QString, ListFactory>> &navigationTable()
         {QStringLiteral("Clients"),
          [](Prompter &p, Clock &c, QWidget *parent) -> TBaseListFrame * {
              return TBaseListFrame::Create<TListClientsFrame>(p, c, parent);
+         }},
+        {QStringLiteral("Projects"),
+         [](Prompter &p, Clock &c, QWidget *parent) -> TBaseListFrame * {
+             return TBaseListFrame::Create<TListProjectsFrame>(p, c, parent);
          }},
         {QStringLiteral("Categories"),
          [](Prompter &p, Clock &c, QWidget *parent) -> TBaseListFrame * {
@@ -149,7 +155,7 @@ void TMainForm::createActions()
                                   {}, QStyle::SP_MediaSeekForward);
 
     // The dialogs these open are not part of the program yet.
-    for (QAction *a : {OptionsAction, ProjectAction, TimesheetAction, CustomTimesheetReportAction})
+    for (QAction *a : {OptionsAction, TimesheetAction, CustomTimesheetReportAction})
         a->setEnabled(false);
 
     connect(ExitAction, &QAction::triggered, this, &QWidget::close);
@@ -158,6 +164,7 @@ void TMainForm::createActions()
     for (QAction *a : {ListClientsRptAction, ListProjectsRptAction, ListTimesheetsRptAction})
         BindGuarded(a, m_prompter, [this, a] { runListReport(a); });
     BindGuarded(ClientAction, m_prompter, [this] { AddRecordWith<TClientDetailForm>(); });
+    BindGuarded(ProjectAction, m_prompter, [this] { AddRecordWith<TProjectDetailForm>(); });
     BindGuarded(HelpAction, m_prompter, [this] { HelpActionExecute(); });
     BindGuarded(AboutAction, m_prompter, [this] { AboutActionExecute(); });
     BindGuarded(PauseTimerAction, m_prompter, [this] { PauseTimerActionExecute(); });

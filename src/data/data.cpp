@@ -11,13 +11,13 @@
 #include "data/sqlfilterclass.h"
 #include "data/sqlquery.h"
 #include "reports/commonhelpers.h"
+#include "reports/reportvalues.h"
 #include "settings/optionsclass.h"
 
 #include "common/datetimevalue.h"
 #include "common/globals.h"
 #include "common/localeformats.h"
 
-#include <QLocale>
 
 #include <QDir>
 #include <QScopeGuard>
@@ -199,6 +199,14 @@ void TdmData::MoveProjectTimesheets(const QString &projectKey, const QString &cl
             {{QStringLiteral("TS_CL"), clientKey}, {QStringLiteral("TS_PR"), projectKey}});
 }
 
+void TdmData::MoveSubProjectTimesheets(const QString &projectKey, const QString &clientKey)
+{
+    ExecuteStatement(*this,
+                     QStringLiteral("UPDATE TIMESHEET\r\nSET\r\nTS_CL = :TS_CL\r\n"
+                                    "WHERE TS_PR IN (SELECT PR_PK FROM PROJECT WHERE PR_PR = :PR_PR)\r\n"),
+                     {{QStringLiteral("TS_CL"), clientKey}, {QStringLiteral("PR_PR"), projectKey}});
+}
+
 bool TdmData::IsCategoryUsed(const QString &categoryKey)
 {
     TSQLQuery query(*this);
@@ -264,49 +272,6 @@ void TdmData::BackupOrRestore(const QString &command)
         .BackupOrRestore(command);
 }
 
-namespace {
-
-double dayValue(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::QTime: return DateTimeValue::fromTime(v.toTime());
-    case QMetaType::QDate: return DateTimeValue::fromDate(v.toDate());
-    case QMetaType::QDateTime: return DateTimeValue::fromDateTime(v.toDateTime());
-    default: return v.toDouble();
-    }
-}
-
-// A number as the column's own text: the shortest form, the locale's decimal sign.
-QString columnText(const QVariant &v)
-{
-    if (v.isNull())
-        return {};
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(v.toDouble(), 'g', 15);
-}
-
-QString fixedTwo(double v)
-{
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return v > 0 ? locale.toString(v, 'f', 2) : locale.toString(0.0, 'f', 2);
-}
-
-QString projectDate(const QVariant &v)
-{
-    const QDate date = v.toDate();
-    if (v.isNull() || !date.isValid() || date == DateTimeValue::origin())
-        return {};
-    return date.toString(LocaleFormats::shortDateFormat());
-}
-
-QString timeText(double days)
-{
-    return DateTimeValue::toTime(days).toString(LongDurationFormat);
-}
-
-} // namespace
 
 void TdmData::ReporterGetValue(const QString &name, QString &value,
                                const std::function<QVariant(const QString &)> &field)
@@ -314,8 +279,8 @@ void TdmData::ReporterGetValue(const QString &name, QString &value,
     const QString upper = name.toUpper();
     const bool blankZero = m_options.BlankWhenZero;
     if (upper == QLatin1String("DURATION")) {
-        const double duration = dayValue(field(QStringLiteral("TS_DURATION")));
-        value = timeText(duration);
+        const double duration = ReportValues::Days(field(QStringLiteral("TS_DURATION")));
+        value = ReportValues::Duration(duration);
         GroupDuration += DropMilliseconds(duration);
         GrandAmount += field(QStringLiteral("TS_AMOUNT")).toDouble();
     } else if (upper == QLatin1String("TOTALDURATION")) {
@@ -325,8 +290,8 @@ void TdmData::ReporterGetValue(const QString &name, QString &value,
     } else if (upper == QLatin1String("GTOTALDURATION")) {
         value = DurationText(GrandDuration);
     } else if (upper == QLatin1String("PAUSE")) {
-        const double pause = dayValue(field(QStringLiteral("TS_PAUSE")));
-        value = timeText(pause);
+        const double pause = ReportValues::Days(field(QStringLiteral("TS_PAUSE")));
+        value = ReportValues::Duration(pause);
         GroupPause += pause;
     } else if (upper == QLatin1String("TOTALPAUSE")) {
         value = DurationText(GroupPause);
@@ -335,19 +300,19 @@ void TdmData::ReporterGetValue(const QString &name, QString &value,
     } else if (upper == QLatin1String("GTOTALPAUSE")) {
         value = DurationText(GrandPause);
     } else if (upper == QLatin1String("GTOTALAMOUNT")) {
-        value = fixedTwo(GrandAmount);
+        value = ReportValues::FixedTwo(GrandAmount);
     } else if (name == QLatin1String("RATE")) {
         const QVariant rate = field(QStringLiteral("TS_RATE"));
-        value = blankZero && rate.toDouble() == 0 ? QString() : columnText(rate);
+        value = blankZero && rate.toDouble() == 0 ? QString() : ReportValues::ColumnNumber(rate);
     } else if (name == QLatin1String("TOTALAMOUNT")) {
         const QVariant amount = field(QStringLiteral("TS_AMOUNT"));
-        value = blankZero && amount.toDouble() == 0 ? QString() : columnText(amount);
+        value = blankZero && amount.toDouble() == 0 ? QString() : ReportValues::ColumnNumber(amount);
     } else if (name == QLatin1String("ProjectStartDate")) {
-        value = projectDate(field(QStringLiteral("PR_STARTDATE")));
+        value = ReportValues::ProjectDate(field(QStringLiteral("PR_STARTDATE")));
     } else if (name == QLatin1String("ProjectEndDate")) {
-        value = projectDate(field(QStringLiteral("PR_ENDDATE")));
+        value = ReportValues::ProjectDate(field(QStringLiteral("PR_ENDDATE")));
     } else if (name == QLatin1String("PercentComplete")) {
-        value = fixedTwo(field(QStringLiteral("PR_PCTCOMPLETE")).toDouble());
+        value = ReportValues::FixedTwo(field(QStringLiteral("PR_PCTCOMPLETE")).toDouble());
     } else if (name == QLatin1String("PAGEFOOTER")) {
         value = ReportPageFooter;
     }

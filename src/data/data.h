@@ -61,6 +61,9 @@ public:
     // sub-projects and to the records booked directly on it.
     void MoveSubProjects(const QString &projectKey, const QString &clientKey);
     void MoveProjectTimesheets(const QString &projectKey, const QString &clientKey);
+    // And the records booked on those sub-projects, so they stay with the
+    // client their project belongs to.
+    void MoveSubProjectTimesheets(const QString &projectKey, const QString &clientKey);
     bool IsCategoryUsed(const QString &categoryKey);
     // Deletes every row of the table whose column equals the value.
     void DeleteWhere(const QString &table, const QString &column, const QString &value);

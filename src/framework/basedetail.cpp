@@ -102,6 +102,7 @@ bool TBaseDetailForm::AddRecord()
     // Only the appended row is used, so no rows of the table are read.
     m_dataset->OpenEmpty(*dmData, GetTableName());
     m_dataSource->LimitTextLengths(*dmData, GetTableName());
+    DetailDatasetAfterOpen();
     m_dataset->Append();
     DetailDatasetAfterInsert();
     return run() == QDialog::Accepted;
@@ -117,6 +118,7 @@ bool TBaseDetailForm::EditRecord(const QString &key)
     if (!m_dataset->OpenRow(*dmData, filter.GetSelectSQL()))
         throw AppError(QStringLiteral("The record no longer exists in table %1.").arg(GetTableName()));
     m_dataSource->LimitTextLengths(*dmData, GetTableName());
+    DetailDatasetAfterOpen();
     BeforeEditShow();
     return run() == QDialog::Accepted;
 }
@@ -152,14 +154,17 @@ void TBaseDetailForm::SaveActionExecute()
             m_prompter.error(Messages::text(Msg::CannotSaveWithErrors));
         return;
     }
-    BeforeSave();
-    if (hasChanges()) {
-        m_dataSource->PostLinks();
-        DetailDatasetBeforePost();
-        // A failure is reported by the guard around Save; the dialog stays
-        // open with every value in place.
-        m_dataset->Apply(*dmData, GetTableName(), GetKeyFieldName());
-    }
+    // What BeforeSave changes elsewhere in the database and the row itself
+    // are stored together or not at all. A failure is reported by the guard
+    // around Save; the dialog stays open with every value in place.
+    dmData->InTransaction([this] {
+        BeforeSave();
+        if (hasChanges()) {
+            m_dataSource->PostLinks();
+            DetailDatasetBeforePost();
+            m_dataset->Apply(*dmData, GetTableName(), GetKeyFieldName());
+        }
+    });
     accept();
 }
 

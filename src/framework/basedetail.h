@@ -38,6 +38,7 @@ public:
     bool EditRecord(const QString &key);
 
     virtual void BeforeEditShow() {}
+    // Runs in the same transaction as the row's own write.
     virtual void BeforeSave() {}
     virtual void InitForm();
     virtual QString GetKeyFieldName() const { return {}; }
@@ -65,8 +66,14 @@ protected:
     // Sets the client area and puts the Save and Cancel buttons at buttonLeft.
     void SetClientSize(int width, int height, int buttonLeft);
 
+    // After the table (adding) or the row (editing) was opened, before a new
+    // row is appended.
+    virtual void DetailDatasetAfterOpen() {}
+    // After a new row was appended: the base makes its key; a record kind
+    // then puts its defaults in.
     virtual void DetailDatasetAfterInsert();
-    void DetailDatasetBeforePost();
+    // Just before the row is written: the base stamps it (and keys a new row).
+    virtual void DetailDatasetBeforePost();
 
     Prompter &prompter() const { return m_prompter; }
     Clock &clock() const { return m_clock; }

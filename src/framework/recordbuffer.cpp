@@ -95,6 +95,14 @@ QVariant TRecordBuffer::Value(const QString &field) const
     return m_values[size_t(i)];
 }
 
+QVariant TRecordBuffer::OriginalValue(const QString &field) const
+{
+    const int i = index(field);
+    if (i < 0)
+        throw AppError(QStringLiteral("Field '%1' not found").arg(field));
+    return m_original[size_t(i)];
+}
+
 void TRecordBuffer::SetValue(const QString &field, const QVariant &value)
 {
     const int i = index(field);

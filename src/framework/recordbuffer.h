@@ -29,6 +29,8 @@ public:
     QStringList FieldNames() const { return m_fields; }
     bool HasField(const QString &field) const { return index(field) >= 0; }
     QVariant Value(const QString &field) const;
+    // The value as the row was loaded (or last stored).
+    QVariant OriginalValue(const QString &field) const;
     // Writes a value by code; the field counts as changed when it differs.
     void SetValue(const QString &field, const QVariant &value);
     bool Modified() const { return m_modified; }

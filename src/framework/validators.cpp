@@ -57,6 +57,13 @@ TValidator RequiredFieldValidator(QWidget *control, const QString &message)
             }};
 }
 
+TValidator CustomValidator(QWidget *control, std::function<QString()> problem, QWidget *focus)
+{
+    TValidator validator{control, QString(), {}, focus};
+    validator.problem = std::move(problem);
+    return validator;
+}
+
 TValidators::TValidators(QObject *parent)
     : QObject(parent), m_errorProvider(new TErrorProvider(this))
 {
@@ -67,12 +74,14 @@ bool TValidators::Validate()
     m_errors.clear();
     bool valid = true;
     for (const TValidator &v : m_validators) {
-        if (v.isValid())
+        const QString message = v.problem ? v.problem() : v.message;
+        const bool failed = v.problem ? !message.isEmpty() : !v.isValid();
+        if (!failed)
             continue;
         valid = false;
-        if (!v.message.isEmpty())
-            m_errors << v.message;
-        m_errorProvider->SetError(v.control, v.message);
+        if (!message.isEmpty())
+            m_errors << message;
+        m_errorProvider->SetError(v.control, message);
         if (v.focus)
             v.focus->setFocus();
     }

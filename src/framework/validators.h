@@ -26,14 +26,20 @@ private:
 
 // A check on one control with the message shown when it fails (a check may
 // carry none: its mark then shows no text). When focus is set, a failure
-// moves the keyboard focus there.
+// moves the keyboard focus there. A check whose message depends on what is
+// wrong names the problem itself instead (problem: empty text when valid).
 struct TValidator
 {
     QWidget *control;
     QString message;
     std::function<bool()> isValid;
     QWidget *focus = nullptr;
+    std::function<QString()> problem = {};
 };
+
+// A check that names its own problem; empty text when the control is valid.
+TValidator CustomValidator(QWidget *control, std::function<QString()> problem,
+                           QWidget *focus = nullptr);
 
 // A required field: the control's text must not be empty.
 TValidator RequiredFieldValidator(QWidget *control, const QString &message);
