@@ -93,6 +93,9 @@ QVariant TClientDataset::Column::at(int row) const
 
 void TClientDataset::Open(TdmData &data)
 {
+    // A statement that fails, also after some rows, leaves the dataset
+    // closed: part of a result must not pass for the whole.
+    Close();
     TSQLQuery query(data);
     query.SetSQL(m_commandText);
     query.Open();
@@ -107,7 +110,7 @@ void TClientDataset::Open(TdmData &data)
         columns.back().type = storedType(record.field(i).metaType().id());
     }
     int rows = 0;
-    while (q.next()) {
+    while (query.Next()) {
         for (int i = 0; i < int(columns.size()); ++i)
             columns[size_t(i)].append(q.value(i));
         ++rows;

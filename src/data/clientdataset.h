@@ -24,7 +24,9 @@ public:
     void SetCommandText(const QString &text) { m_commandText = text; }
     QString CommandText() const { return m_commandText; }
 
-    void Open(TdmData &data); // runs the statement and copies its rows
+    // Runs the statement and copies its rows. A statement that fails, before
+    // or after some rows, throws AppError and leaves the dataset closed.
+    void Open(TdmData &data);
     void Close();
     bool Active() const { return m_active; }
 

@@ -73,7 +73,16 @@ void TSQLQuery::ExecSQL()
 
 bool TSQLQuery::Next()
 {
-    return m_query && m_query->next();
+    if (!m_query)
+        return false;
+    if (m_query->next())
+        return true;
+    // The driver ends a fetch on a read error as it ends it after the last
+    // row; only the error tells the two apart. Rows read so far are not the
+    // result.
+    if (m_query->lastError().isValid())
+        throw AppError(databaseErrorText(m_query->lastError()));
+    return false;
 }
 
 QVariant TSQLQuery::FieldByName(const QString &name) const

@@ -31,7 +31,9 @@ public:
     void Open();
     void ExecSQL();
 
-    bool Next();                               // moves to the next row of an open SELECT
+    // Moves to the next row of an open SELECT; false after the last row. A
+    // row that cannot be read throws AppError, also after earlier rows.
+    bool Next();
     QVariant FieldByName(const QString &name) const;
     QSqlQuery &query() { return *m_query; }
 
