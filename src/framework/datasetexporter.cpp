@@ -41,6 +41,9 @@ class Writer
 public:
     explicit Writer(const Parts &parts) : m_parts(parts) {}
     virtual ~Writer() = default;
+    // A cell that holds a text rather than a number, date, time or Boolean,
+    // as the format writes it before row() gets it.
+    virtual QString textCell(const QString &text) const { return text; }
     virtual void row(int index, const QStringList &cells) = 0;
     virtual void finish() = 0;
     QByteArray take() { return std::exchange(m_out, {}); }
@@ -341,17 +344,29 @@ public:
             m_out = "\xEF\xBB\xBF";
         QStringList titles;
         for (const Column &column : parts.columns)
-            titles << column.title;
-        line({parts.header});
+            titles << textCell(column.title);
+        line({textCell(parts.header)});
         line(titles);
+    }
+
+    // Spreadsheets take a field that starts with one of these for a formula
+    // (tab and carriage return because some skip them before one); a
+    // leading apostrophe makes them show the text as it is. Numbers and
+    // dates never come here, so a negative amount stays a number.
+    QString textCell(const QString &text) const override
+    {
+        static const QString formulaStart = QStringLiteral("=+-@\t\r");
+        if (m_style != Style::Csv || text.isEmpty() || !formulaStart.contains(text.front()))
+            return text;
+        return u'\'' + text;
     }
 
     void row(int, const QStringList &cells) override { line(cells); }
 
     void finish() override
     {
-        line({m_parts.footer});
-        line({m_parts.created});
+        line({textCell(m_parts.footer)});
+        line({textCell(m_parts.created)});
     }
 
 private:
@@ -564,6 +579,21 @@ bool isNumber(int typeId)
     }
 }
 
+// A value the formats write as a number, date, time or Boolean; every other
+// value is written as text.
+bool isTypedValue(int typeId)
+{
+    switch (typeId) {
+    case QMetaType::Bool:
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+    case QMetaType::QTime:
+        return true;
+    default:
+        return isNumber(typeId);
+    }
+}
+
 // A column's type is the type of its first value that is not null.
 bool numberColumn(const QAbstractItemModel &model, int column)
 {
@@ -668,8 +698,11 @@ bool TDatasetExporter::Fill(Writer &writer, QFileDevice *file, const Progress &p
                 return false;
         }
         cells.clear();
-        for (int column = 0; column < columns; ++column)
-            cells << ValueText(m_model.index(row, column).data());
+        for (int column = 0; column < columns; ++column) {
+            const QVariant value = m_model.index(row, column).data();
+            const QString text = ValueText(value);
+            cells << (isTypedValue(value.typeId()) ? text : writer.textCell(text));
+        }
         writer.row(row, cells);
     }
     writer.finish();

@@ -18,7 +18,10 @@ class Writer;
 // Writes every column of a list, titled by the model's horizontal header, as
 // a document: a header line, the column titles, one line per row, a footer
 // line and the date of the export after "Created:". Numbers are aligned to
-// the right, everything else to the left.
+// the right, everything else to the left. In CSV a text that a spreadsheet
+// would take for a formula (one that starts with =, +, -, @, a tab or a
+// carriage return) gets a leading apostrophe; numbers and dates are written
+// as they are.
 class TDatasetExporter
 {
 public:

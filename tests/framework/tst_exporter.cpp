@@ -165,6 +165,48 @@ private slots:
             QVERIFY2(text.contains(fragment), qPrintable(fragment + " not in:\n" + text));
     }
 
+    // One cell exported as CSV: the field as the file holds it. The test
+    // case runs in the German locale, so a decimal comma makes a number quoted.
+    void csvMarksTextsThatSpreadsheetsTakeForFormulas_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("formula") << QVariant("=HYPERLINK(\"http://x\",\"y\")")
+                                 << "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"";
+        QTest::newRow("plus") << QVariant("+49 30 1234") << "'+49 30 1234";
+        QTest::newRow("minus") << QVariant("-2+3") << "'-2+3";
+        QTest::newRow("at") << QVariant("@SUM(A1:A2)") << "'@SUM(A1:A2)";
+        QTest::newRow("tab") << QVariant("\t=1+1") << "'\t=1+1";
+        QTest::newRow("carriage return") << QVariant("\r=1+1") << "\"'\r=1+1\"";
+        QTest::newRow("text blob") << QVariant(QByteArray("=1+1")) << "'=1+1";
+        QTest::newRow("sign inside") << QVariant("a=b-c") << "a=b-c";
+        QTest::newRow("apostrophe already") << QVariant("'=x") << "'=x";
+        QTest::newRow("blank first") << QVariant(" =x") << "\" =x\"";
+        QTest::newRow("empty") << QVariant("") << "";
+        QTest::newRow("negative number") << QVariant(-12.5) << "\"-12,5\"";
+        QTest::newRow("negative integer") << QVariant(-3) << "-3";
+        QTest::newRow("date") << QVariant(QDate(2026, 3, 2)) << "02.03.26";
+        QTest::newRow("time") << QVariant(QTime(14, 5)) << "14:05";
+        QTest::newRow("Boolean") << QVariant(false) << "False";
+    }
+
+    void csvMarksTextsThatSpreadsheetsTakeForFormulas()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, field);
+        QStandardItemModel model(1, 1);
+        model.setHorizontalHeaderLabels({"CL_NAME"});
+        model.setData(model.index(0, 0), value);
+        TDatasetExporter exporter(model);
+        const QString path = m_dir.filePath(QStringLiteral("cell.csv"));
+
+        QVERIFY(exporter.ExportToFile(Format::Csv, path));
+
+        // The byte order mark and header line, the titles, the cell.
+        const QStringList lines = readFile(path).split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.value(2), field);
+    }
+
     void cancelledExportWritesNothing()
     {
         const QString path = m_dir.filePath(QStringLiteral("cancelled.txt"));
