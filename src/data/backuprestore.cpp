@@ -9,6 +9,7 @@
 #include "common/messages.h"
 #include "common/prompter.h"
 #include "data/data.h"
+#include "data/sqlquery.h"
 #include "reports/commonhelpers.h"
 #include "settings/optionsclass.h"
 
@@ -18,6 +19,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTimer>
 
 #include <filesystem>
 
@@ -35,6 +40,54 @@ QStringList account()
 QString native(const QString &path)
 {
     return QDir::toNativeSeparators(path);
+}
+
+// "10 minutes"; a limit below a minute in seconds.
+QString durationText(std::chrono::milliseconds span)
+{
+    const bool minutes = span >= std::chrono::minutes(1);
+    const double count = double(span.count()) / (minutes ? 60000.0 : 1000.0);
+    QString unit = minutes ? QStringLiteral("minute") : QStringLiteral("second");
+    if (count != 1)
+        unit += QLatin1Char('s');
+    return QStringLiteral("%1 %2").arg(count, 0, 'g', 3).arg(unit);
+}
+
+// The connection that looks into a restored file before it replaces the
+// database; the program's own connection stays closed meanwhile.
+const QString CheckConnectionName = QStringLiteral("RestoreCheck");
+
+// The columns of the program's tables that the file at path holds, by table;
+// throws the database layer's error when the file cannot be read.
+QMap<QString, QStringList> tableColumns(const QString &path)
+{
+    QMap<QString, QStringList> found;
+    QString error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), CheckConnectionName);
+        db.setDatabaseName(path);
+        db.setUserName(QLatin1String(DatabaseUser));
+        db.setPassword(QLatin1String(DatabasePassword));
+        if (db.open()) {
+            QSqlQuery query(db);
+            query.setForwardOnly(true);
+            if (query.exec(QStringLiteral("SELECT TRIM(RDB$RELATION_NAME), TRIM(RDB$FIELD_NAME)\r\n"
+                                          "FROM RDB$RELATION_FIELDS\r\n"
+                                          "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0\r\n"))) {
+                while (query.next())
+                    found[query.value(0).toString()] << query.value(1).toString();
+            }
+            if (query.lastError().isValid())
+                error = databaseErrorText(query.lastError());
+        } else {
+            error = databaseErrorText(db.lastError());
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(CheckConnectionName);
+    if (!error.isEmpty())
+        throw AppError(error);
+    return found;
 }
 
 // Removes a file when the scope ends, unless told to keep it.
@@ -103,6 +156,27 @@ void TBackupRestore::BackupOrRestore(const QString &command)
         Restore();
 }
 
+const QMap<QString, QStringList> &TBackupRestore::RequiredColumns()
+{
+    static const QMap<QString, QStringList> columns = {
+        {QStringLiteral("CLIENT"),
+         {"CL_PK", "CL_NAME", "CL_CONTACT", "CL_ADDRESSLINE1", "CL_ADDRESSLINE2", "CL_SUBURB",
+          "CL_STATE", "CL_POSTCODE", "CL_PHONE", "CL_FAX", "CL_MOBILE", "CL_EMAIL",
+          "CL_DEFAULTRATE", "CL_NOTES", "CL_CREATEDATE", "CL_UPDATEDATE"}},
+        {QStringLiteral("PROJECT"),
+         {"PR_PK", "PR_CL", "PR_PR", "PR_NAME", "PR_CODE", "PR_CATEGORY", "PR_DESCRIPTION",
+          "PR_STARTDATE", "PR_ENDDATE", "PR_STATUS", "PR_PCTCOMPLETE", "PR_RATE", "PR_NOTES",
+          "PR_CREATEDATE", "PR_UPDATEDATE"}},
+        {QStringLiteral("TIMESHEET"),
+         {"TS_PK", "TS_CL", "TS_PR", "TS_CA", "TS_USER", "TS_STARTDATE", "TS_STARTTIME",
+          "TS_ENDDATE", "TS_ENDTIME", "TS_DURATION", "TS_PAUSE", "TS_RATE", "TS_BILLABLE",
+          "TS_AMOUNT", "TS_NOTES", "TS_CREATEDATE", "TS_UPDATEDATE"}},
+        {QStringLiteral("CATEGORIES"),
+         {"CA_PK", "CA_NAME", "CA_ACTIVE", "CA_DESCRIPTION", "CA_CREATEDATE", "CA_UPDATEDATE"}},
+    };
+    return columns;
+}
+
 void TBackupRestore::Backup()
 {
     const QString target =
@@ -112,7 +186,9 @@ void TBackupRestore::Backup()
     runTool(QStringList{QStringLiteral("-b"), QStringLiteral("-t")} + account()
                 + QStringList{m_options.DatabaseFile(), target},
             QStringLiteral("Zorvant is backing up the database."),
-            QStringLiteral("The database could not be backed up."));
+            QStringLiteral("The database could not be backed up."),
+            QStringLiteral("The backup file could not be written to its end; "
+                           "the disk may be full."));
     partial.keep();
     m_prompter.information(QStringLiteral("Database successfully backed up."));
 }
@@ -129,13 +205,20 @@ void TBackupRestore::Restore()
         return;
 
     // The backup goes into a file of its own first, so a failing restore
-    // leaves the database as it was.
+    // leaves the database as it was. One left by a restore that never ended
+    // (the program was stopped during it) is of no use.
+    const QString failure = QStringLiteral("The database could not be restored.");
     const QString database = m_options.DatabaseFile();
     const QString restored = database + QStringLiteral(".restoring");
+    QFile leftover(restored);
+    if (leftover.exists() && !leftover.remove())
+        throw AppError(QStringLiteral("%1\nThe unfinished restore %2 cannot be removed: %3")
+                           .arg(failure, native(restored), leftover.errorString()));
     FileCleanup cleanup(restored);
     runTool(QStringList{QStringLiteral("-rep")} + account() + QStringList{backupFile, restored},
-            QStringLiteral("Zorvant is restoring the database."),
-            QStringLiteral("The database could not be restored."));
+            QStringLiteral("Zorvant is restoring the database."), failure,
+            QStringLiteral("The backup file is incomplete."));
+    checkRestoredDatabase(restored, backupFile, failure);
     // A timer tick during the restore may have opened the database again.
     m_closeConnection();
     const QString kept = keepCurrentDatabase();
@@ -155,6 +238,37 @@ void TBackupRestore::Restore()
     m_prompter.information(done);
 }
 
+void TBackupRestore::checkRestoredDatabase(const QString &restored, const QString &backupFile,
+                                           const QString &failureText)
+{
+    QMap<QString, QStringList> found;
+    try {
+        found = tableColumns(restored);
+    } catch (const AppError &e) {
+        throw AppError(QStringLiteral("%1\nThe restored database cannot be read: %2")
+                           .arg(failureText, e.message()));
+    }
+    QStringList missing;
+    const QMap<QString, QStringList> &required = RequiredColumns();
+    for (auto table = required.cbegin(); table != required.cend(); ++table) {
+        const auto present = found.constFind(table.key());
+        if (present == found.cend()) {
+            missing << table.key();
+            continue;
+        }
+        for (const QString &column : table.value())
+            if (!present->contains(column))
+                missing << table.key() + QLatin1Char('.') + column;
+    }
+    if (missing.isEmpty())
+        return;
+    constexpr qsizetype Shown = 8;
+    if (missing.size() > Shown)
+        missing = missing.mid(0, Shown) << QStringLiteral("...");
+    throw AppError(QStringLiteral("%1\n%2 is not a Zorvant database backup.\nIt lacks %3.")
+                       .arg(failureText, native(backupFile), missing.join(QStringLiteral(", "))));
+}
+
 QString TBackupRestore::keepCurrentDatabase()
 {
     const QString database = m_options.DatabaseFile();
@@ -172,26 +286,48 @@ QString TBackupRestore::keepCurrentDatabase()
 }
 
 void TBackupRestore::runTool(const QStringList &arguments, const QString &busyText,
-                             const QString &failureText)
+                             const QString &failureText, const QString &volumeEndText)
 {
     const auto notice = m_prompter.busy(busyText);
     BusyCursor busy;
     QProcess tool;
     tool.setProcessChannelMode(QProcess::MergedChannels);
+    // At the end of a backup file that is cut short, or when the disk is
+    // full, the tool asks for the next volume and would wait for an answer
+    // for ever; with nothing to read it gives up with an error.
+    tool.setStandardInputFile(QProcess::nullDevice());
     QEventLoop loop;
     QObject::connect(&tool, &QProcess::finished, &loop, &QEventLoop::quit);
+    // The tool does not end on a polite request while it waits for a file.
+    bool overdue = false;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &tool, [&] {
+        overdue = true;
+        tool.kill();
+    });
     tool.start(ToolPath(), arguments);
     if (!tool.waitForStarted())
         throw AppError(QStringLiteral("%1\nThe backup tool %2 could not be started: %3")
                            .arg(failureText, native(ToolPath()), tool.errorString()));
+    limit.start(m_toolTimeLimit);
     // The window repaints meanwhile; clicks wait until the tool is done.
     if (tool.state() != QProcess::NotRunning)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
 
     const QString output = QString::fromLocal8Bit(tool.readAll()).trimmed();
+    if (overdue)
+        throw AppError(
+            QStringLiteral("%1\nThe backup tool did not finish within %2 and was stopped.\n%3")
+                .arg(failureText, durationText(m_toolTimeLimit), output)
+                .trimmed());
     if (tool.exitStatus() != QProcess::NormalExit)
         throw AppError(QStringLiteral("%1\nThe backup tool stopped: %2\n%3")
                            .arg(failureText, tool.errorString(), output));
-    if (tool.exitCode() != 0)
-        throw AppError(failureText + QLatin1Char('\n') + output);
+    if (tool.exitCode() != 0) {
+        QString text = failureText + QLatin1Char('\n');
+        if (output.contains(QLatin1String("Press return to reopen")))
+            text += volumeEndText + QLatin1Char('\n');
+        throw AppError(text + output);
+    }
 }

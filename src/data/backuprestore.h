@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 
 class Clock;
@@ -24,6 +26,18 @@ public:
     // opens it again. Failures throw AppError.
     void BackupOrRestore(const QString &command = QString());
 
+    // How long the tool may run before it is stopped and the backup or
+    // restore reported as failed. A backup or restore of 100 000 records
+    // takes a second or two on a desktop; the limit leaves room for slow
+    // disks and network folders and only ends a tool that is stuck.
+    static constexpr std::chrono::milliseconds DefaultToolTimeLimit = std::chrono::minutes(10);
+    void SetToolTimeLimit(std::chrono::milliseconds limit) { m_toolTimeLimit = limit; }
+
+    // The program's tables, each with the columns of the schema that
+    // creates the database: a restored database that lacks one of them is
+    // refused.
+    static const QMap<QString, QStringList> &RequiredColumns();
+
 private:
     QString ToolPath() const;     // BaseDir + "gbak"
     // The backup time that a backup file's name starts with, written as the
@@ -37,13 +51,21 @@ private:
     // Copies the database about to be replaced into the backup folder;
     // returns the copy's path, empty when there was no database.
     QString keepCurrentDatabase();
-    // Runs the tool to its end while the window keeps repainting; throws
-    // failureText with the tool's own output unless it succeeded.
+    // Opens the restored file with a connection of its own, closed again
+    // before returning; throws failureText unless it holds every table and
+    // column of RequiredColumns.
+    static void checkRestoredDatabase(const QString &restored, const QString &backupFile,
+                                      const QString &failureText);
+    // Runs the tool to its end while the window keeps repainting, with no
+    // input to read, and stops it after the time limit. Throws failureText
+    // with the tool's own output unless it succeeded; volumeEndText says
+    // what it means when the tool ran out of room or data in its file.
     void runTool(const QStringList &arguments, const QString &busyText,
-                 const QString &failureText);
+                 const QString &failureText, const QString &volumeEndText);
 
     Prompter &m_prompter;
     const Clock &m_clock;
     const TProgramOptions &m_options;
     std::function<void()> m_closeConnection;
+    std::chrono::milliseconds m_toolTimeLimit = DefaultToolTimeLimit;
 };

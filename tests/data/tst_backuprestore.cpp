@@ -4,15 +4,22 @@
 #include "common/fakeprompter.h"
 #include "common/messages.h"
 #include "common/programfolder.h"
+#include "createdatabase.h"
 #include "data/backuprestore.h"
 #include "data/data.h"
 #include "data/sqlquery.h"
 #include "settings/optionsclass.h"
 
+#include <QProcess>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QtTest>
+
+#include <sys/stat.h>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -31,7 +38,21 @@ struct Program
     void run(const QString &command)
     {
         TBackupRestore tool(prompter, clock, options, [this] { data.CloseConnection(); });
+        tool.SetToolTimeLimit(timeLimit);
         guarded(prompter, [&] { tool.BackupOrRestore(command); });
+    }
+
+    // The text of the error box shown last.
+    QString error() const
+    {
+        const bool shown = !prompter.messages.isEmpty()
+                           && prompter.messages.constLast().icon == Prompter::Icon::Error;
+        return shown ? prompter.messages.constLast().text : QString();
+    }
+
+    QStringList files(const QString &folder) const
+    {
+        return QDir(folder).entryList(QDir::Files | QDir::System);
     }
 
     QString backupFile(const QString &stamp) const
@@ -65,6 +86,71 @@ struct Program
     FakePrompter prompter;
     FakeClock clock;
     TdmData data;
+    std::chrono::milliseconds timeLimit = TBackupRestore::DefaultToolTimeLimit;
+};
+
+// Runs statements on a database file with a connection of the test's own,
+// closed again afterwards (the backup tool cannot open a file this process holds).
+bool runStatements(const QString &databaseFile, const QStringList &statements)
+{
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", "other");
+        db.setDatabaseName(databaseFile);
+        db.setUserName(DatabaseUser);
+        db.setPassword(DatabasePassword);
+        ok = db.open();
+        for (const QString &statement : statements) {
+            QSqlQuery query(db);
+            if (ok && !query.exec(statement)) {
+                qWarning("%s: %s", qPrintable(statement), qPrintable(query.lastError().text()));
+                ok = false;
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("other");
+    return ok;
+}
+
+// Backs a database file up with the backup tool, as another program would.
+bool backUp(const QString &databaseFile, const QString &backupFile)
+{
+    QProcess tool;
+    tool.setStandardInputFile(QProcess::nullDevice());
+    tool.start(QStandardPaths::findExecutable("gbak"),
+               {"-b", "-user", DatabaseUser, "-pas", DatabasePassword, databaseFile, backupFile});
+    return tool.waitForFinished() && tool.exitStatus() == QProcess::NormalExit
+           && tool.exitCode() == 0;
+}
+
+// A file system of a few kilobytes mounted on a folder while the object
+// lives; mounting needs root.
+class SmallFileSystem
+{
+public:
+    explicit SmallFileSystem(const QString &folder) : m_folder(folder)
+    {
+        QDir().mkpath(folder);
+        QProcess mount;
+        mount.setProcessChannelMode(QProcess::MergedChannels);
+        mount.start("mount", {"-t", "tmpfs", "-o", "size=8k", "tmpfs", folder});
+        m_mounted = mount.waitForFinished() && mount.exitStatus() == QProcess::NormalExit
+                    && mount.exitCode() == 0;
+        m_reason = mount.errorString() + ' ' + QString::fromLocal8Bit(mount.readAll()).trimmed();
+    }
+    ~SmallFileSystem()
+    {
+        if (m_mounted)
+            QProcess::execute("umount", {m_folder});
+    }
+    bool mounted() const { return m_mounted; }
+    QString reason() const { return m_reason; }
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+    QString m_reason;
 };
 
 QStringList categoriesIn(const QString &databaseFile)
@@ -130,6 +216,11 @@ private slots:
         program.prompter.clear();
         program.clock.set(QDateTime(QDate(2007, 3, 16), QTime(8, 0, 0)));
         program.prompter.fileNames << program.backupFile("20070315143005");
+        // Left by a restore that the end of the program cut short.
+        QFile leftover(program.options.DatabaseFile() + ".restoring");
+        QVERIFY(leftover.open(QIODevice::WriteOnly));
+        leftover.write("half a database");
+        leftover.close();
 
         program.run("RestoreAction");
 
@@ -251,6 +342,165 @@ private slots:
         QCOMPARE(QDir(program.options.DataLocation).entryList(QDir::Files),
                  QStringList{"zorvantdb.fdb"});
         QCOMPARE(program.categories(), QStringList{"CURRENT"});
+    }
+
+    // The tool comes to the end of its file (a backup cut short, a full
+    // disk) and asks for the next one; with nothing to read it gives up.
+    void toolAtTheEndOfItsFileFailsAtOnce_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("explanation");
+        QTest::newRow("restore from a truncated backup")
+            << "RestoreAction" << "The database could not be restored."
+            << "The backup file is incomplete.";
+        QTest::newRow("backup onto a full file system")
+            << "BackupAction" << "The database could not be backed up."
+            << "The backup file could not be written to its end; the disk may be full.";
+    }
+
+    void toolAtTheEndOfItsFileFailsAtOnce()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, failure);
+        QFETCH(QString, explanation);
+        Program program;
+        program.addCategory("CURRENT");
+        // Ample for the tool to fail by itself; a tool that waits for input
+        // would be stopped here and fail the comparison below.
+        program.timeLimit = 60s;
+        std::unique_ptr<SmallFileSystem> full;
+        QString truncated;
+        if (command == "BackupAction") {
+            program.options.BackupLocation = program.folder.filePath("full/");
+            full = std::make_unique<SmallFileSystem>(program.options.BackupLocation);
+            if (!full->mounted())
+                QSKIP(qPrintable("No small file system can be mounted here: " + full->reason()));
+        } else {
+            program.clock.set(QDateTime(QDate(2007, 3, 15), QTime(14, 30, 5)));
+            program.run("BackupAction");
+            QFile whole(program.backupFile("20070315143005"));
+            QVERIFY(whole.open(QIODevice::ReadOnly));
+            truncated = program.backupFile("20070316143005");
+            QFile cut(truncated);
+            QVERIFY(cut.open(QIODevice::WriteOnly));
+            cut.write(whole.read(whole.size() / 2));
+            cut.close();
+            QVERIFY(whole.remove());
+            program.prompter.clear();
+            program.prompter.fileNames << truncated;
+        }
+
+        program.run(command);
+
+        const QString error = program.error();
+        QVERIFY2(error.startsWith(failure + "\n" + explanation + "\n"), qPrintable(error));
+        QCOMPARE(program.prompter.busyOpen, 0);
+        const QStringList backups =
+            truncated.isEmpty() ? QStringList() : QStringList{QFileInfo(truncated).fileName()};
+        QCOMPARE(program.files(program.options.BackupLocation), backups);
+        QCOMPARE(program.files(program.options.DataLocation), QStringList{"zorvantdb.fdb"});
+        QCOMPARE(program.categories(), QStringList{"CURRENT"});
+    }
+
+    // A tool that is stuck (here waiting to open a pipe that nobody serves)
+    // is stopped after the time limit.
+    void stuckToolIsStoppedAfterTheTimeLimit_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QStringList>("backupFolder"); // afterwards
+        QTest::newRow("backup") << "BackupAction" << "The database could not be backed up."
+                                << QStringList();
+        QTest::newRow("restore") << "RestoreAction" << "The database could not be restored."
+                                 << QStringList{"20070315143005_zorvantdb.fbk"};
+    }
+
+    void stuckToolIsStoppedAfterTheTimeLimit()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, failure);
+        QFETCH(QStringList, backupFolder);
+        Program program;
+        program.addCategory("CURRENT");
+        program.timeLimit = 1s;
+        program.clock.set(QDateTime(QDate(2007, 3, 15), QTime(14, 30, 5)));
+        QDir().mkpath(program.options.BackupLocation);
+        const QString pipe = program.backupFile("20070315143005");
+        QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        program.prompter.fileNames << pipe;
+
+        program.run(command);
+
+        const QString error = program.error();
+        QVERIFY2(error.startsWith(failure + "\nThe backup tool did not finish within 1 second "
+                                            "and was stopped."),
+                 qPrintable(error));
+        QCOMPARE(program.prompter.busyOpen, 0);
+        QCOMPARE(program.files(program.options.BackupLocation), backupFolder);
+        QCOMPARE(program.files(program.options.DataLocation), QStringList{"zorvantdb.fdb"});
+        QCOMPARE(program.categories(), QStringList{"CURRENT"});
+    }
+
+    // A valid backup of a database that is not the program's, made by the
+    // backup tool, is refused before it replaces anything.
+    void backupOfAnotherDatabaseIsRefused_data()
+    {
+        QTest::addColumn<QStringList>("statements"); // turn the program's database into another
+        QTest::addColumn<QString>("lacking");
+        QTest::newRow("another program's database")
+            << QStringList{"DROP TABLE CLIENT", "DROP TABLE PROJECT", "DROP TABLE TIMESHEET",
+                           "DROP TABLE CATEGORIES",
+                           "CREATE TABLE ITEMS (ID INTEGER, CA_NAME VARCHAR(10))"}
+            << "CATEGORIES, CLIENT, PROJECT, TIMESHEET";
+        QTest::newRow("a table missing") << QStringList{"DROP TABLE CATEGORIES"} << "CATEGORIES";
+        QTest::newRow("columns missing")
+            << QStringList{"ALTER TABLE CATEGORIES DROP CA_ACTIVE",
+                           "ALTER TABLE TIMESHEET DROP TS_NOTES"}
+            << "CATEGORIES.CA_ACTIVE, TIMESHEET.TS_NOTES";
+    }
+
+    void backupOfAnotherDatabaseIsRefused()
+    {
+        QFETCH(QStringList, statements);
+        QFETCH(QString, lacking);
+        Program program;
+        program.addCategory("CURRENT");
+        const QString other = program.folder.filePath("other.fdb");
+        QVERIFY(ProgramFolder::makeDatabase(other));
+        QVERIFY(runStatements(other, statements));
+        QDir().mkpath(program.options.BackupLocation);
+        const QString backup = program.backupFile("20070315143005");
+        QVERIFY(backUp(other, backup));
+        program.prompter.fileNames << backup;
+
+        program.run("RestoreAction");
+
+        QCOMPARE(program.error(), "The database could not be restored.\n"
+                                      + QDir::toNativeSeparators(backup)
+                                      + " is not a Zorvant database backup.\nIt lacks " + lacking
+                                      + ".");
+        QCOMPARE(program.prompter.busyOpen, 0);
+        QCOMPARE(program.files(program.options.BackupLocation),
+                 QStringList{QFileInfo(backup).fileName()});
+        QCOMPARE(program.files(program.options.DataLocation), QStringList{"zorvantdb.fdb"});
+        QCOMPARE(program.categories(), QStringList{"CURRENT"});
+    }
+
+    // What a restored database must hold is what the schema creates.
+    void requiredColumnsAreTheSchemas()
+    {
+        QMap<QString, QStringList> schema;
+        for (const QString &statement : CreateDatabase::schemaStatements()) {
+            if (!statement.startsWith("CREATE TABLE "))
+                continue;
+            QStringList lines = statement.split('\n', Qt::SkipEmptyParts);
+            const QString table = lines.takeFirst().section(' ', 2, 2);
+            for (const QString &line : std::as_const(lines))
+                if (const QString column = line.trimmed().section(' ', 0, 0); column != ")")
+                    schema[table] << column;
+        }
+        QCOMPARE(TBackupRestore::RequiredColumns(), schema);
     }
 };
 
