@@ -157,9 +157,9 @@ void TListTimesheetsFrame::CreateColumns()
     AddColumn(QStringLiteral("PR_NAME"), QStringLiteral("Project"), 150);
     AddColumn(QStringLiteral("CA_NAME"), QStringLiteral("Category"), 110);
     AddColumn(StartDateField, QStringLiteral("Start Date"), 75);
-    AddColumn(StartTimeField, QStringLiteral("Start Time"), 65);
+    AddColumn(StartTimeField, QStringLiteral("Start Time"), 72);
     AddColumn(EndDateField, QStringLiteral("End Date"), 75);
-    AddColumn(EndTimeField, QStringLiteral("End Time"), 65);
+    AddColumn(EndTimeField, QStringLiteral("End Time"), 72);
     AddColumn(DurationField, QStringLiteral("Duration"), 60, shortDuration);
     AddColumn(PauseField, QStringLiteral("Pause"), 50, shortDuration);
     AddColumn(QStringLiteral("CL_NAME"), QStringLiteral("Client"), 150);
