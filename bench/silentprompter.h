@@ -17,6 +17,7 @@ public:
     QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
     QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
     QString folderName(const QString &, const QString &) override { return {}; }
+    bool openDocument(const QString &) override { return false; }
     std::unique_ptr<BusyNotice> busy(const QString &) override { return std::make_unique<BusyNotice>(); }
     int runDialog(QDialog &) override { return 0; }
 };

@@ -19,18 +19,22 @@
 #include "framework/reportrunner.h"
 #include "framework/windowplacement.h"
 #include "reports/commonhelpers.h"
+#include "reports/customtimesheet.h"
 #include "screens/client.h"
+#include "settings/options.h"
 #include "screens/listcategories.h"
 #include "screens/listclients.h"
 #include "screens/listprojects.h"
+#include "screens/listtimesheets.h"
 #include "screens/project.h"
+#include "screens/timesheet.h"
 #include "settings/optionsclass.h"
 #include "timer/projecttimer.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
+#include <QDir>
 #include <QDialog>
 #include <QPushButton>
 #include <QFile>
@@ -46,7 +50,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
 
@@ -65,6 +68,10 @@ const QList<QPair<QString, ListFactory>> &navigationTable()
         {QStringLiteral("Projects"),
          [](Prompter &p, Clock &c, QWidget *parent) -> TBaseListFrame * {
              return TBaseListFrame::Create<TListProjectsFrame>(p, c, parent);
+         }},
+        {QStringLiteral("Timesheets"),
+         [](Prompter &p, Clock &c, QWidget *parent) -> TBaseListFrame * {
+             return TBaseListFrame::Create<TListTimesheetsFrame>(p, c, parent);
          }},
         {QStringLiteral("Categories"),
          [](Prompter &p, Clock &c, QWidget *parent) -> TBaseListFrame * {
@@ -154,9 +161,6 @@ void TMainForm::createActions()
     InterruptTimerAction = MakeAction(this, "InterruptTimerAction", QStringLiteral("Interrupt Timer ..."),
                                   {}, QStyle::SP_MediaSeekForward);
 
-    // The dialogs these open are not part of the program yet.
-    for (QAction *a : {OptionsAction, TimesheetAction, CustomTimesheetReportAction})
-        a->setEnabled(false);
 
     connect(ExitAction, &QAction::triggered, this, &QWidget::close);
     BindGuarded(BackupAction, m_prompter, [this] { dmData->BackupOrRestore(BackupAction->objectName()); });
@@ -165,6 +169,12 @@ void TMainForm::createActions()
         BindGuarded(a, m_prompter, [this, a] { runListReport(a); });
     BindGuarded(ClientAction, m_prompter, [this] { AddRecordWith<TClientDetailForm>(); });
     BindGuarded(ProjectAction, m_prompter, [this] { AddRecordWith<TProjectDetailForm>(); });
+    BindGuarded(TimesheetAction, m_prompter, [this] { AddRecordWith<TTimesheetDetailForm>(); });
+    BindGuarded(OptionsAction, m_prompter, [this] { OptionsActionExecute(); });
+    BindGuarded(CustomTimesheetReportAction, m_prompter, [this] {
+        TCustomPrintTimesheetForm form(m_prompter, m_clock, this);
+        m_prompter.runDialog(form);
+    });
     BindGuarded(HelpAction, m_prompter, [this] { HelpActionExecute(); });
     BindGuarded(AboutAction, m_prompter, [this] { AboutActionExecute(); });
     BindGuarded(PauseTimerAction, m_prompter, [this] { PauseTimerActionExecute(); });
@@ -437,18 +447,22 @@ void TMainForm::runListReport(QAction *action)
         dmData->PrepareTimesheetReport(QString(), QString(), 0, 0, false, false);
         report = QStringLiteral("listtimesheets");
     }
-    RunReport(m_prompter, m_clock, report, *dmData->MasterDataset(),
-              [](const QString &name, QString &value, const auto &field) {
-                  dmData->ReporterGetValue(name, value, field);
-              },
-              this);
+    RunDataModuleReport(m_prompter, m_clock, report, this);
+}
+
+void TMainForm::OptionsActionExecute()
+{
+    if (TOptionsForm::Execute(m_prompter, m_baseDir, this))
+        ProgramOptions->LoadOptions();
 }
 
 void TMainForm::HelpActionExecute()
 {
-    const QString file = m_baseDir + QStringLiteral("zorvant.chm");
-    if (CheckFileExists(m_prompter, file))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    // The user manual, an HTML page, opens in the desktop's browser.
+    const QString file = m_baseDir + QStringLiteral("zorvant.html");
+    if (CheckFileExists(m_prompter, file) && !m_prompter.openDocument(file))
+        m_prompter.error(QStringLiteral("No program could be started to show %1.")
+                             .arg(QDir::toNativeSeparators(file)));
 }
 
 void TMainForm::AboutActionExecute()

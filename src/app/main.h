@@ -83,6 +83,7 @@ private:
 
     void PageChange();
     void runListReport(QAction *action);
+    void OptionsActionExecute();
     void HelpActionExecute();
     void AboutActionExecute();
     bool FormCloseQuery();

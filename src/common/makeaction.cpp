@@ -10,8 +10,9 @@ QAction *MakeAction(QWidget *owner, const char *name, const QString &caption, co
 {
     auto *action = new QAction(caption, owner);
     action->setObjectName(QLatin1String(name));
+    // The hint shows as a tool tip only: the main window's status bar
+    // carries no text of its own.
     action->setToolTip(hint.isEmpty() ? QString(caption).remove(QLatin1Char('&')) : hint);
-    action->setStatusTip(hint);
     if (icon != QStyle::SP_CustomBase)
         action->setIcon(owner->style()->standardIcon(icon));
     return action;

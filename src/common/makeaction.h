@@ -8,9 +8,9 @@ class Prompter;
 class QAction;
 class QWidget;
 
-// A command named as the program knows it, with its caption, hint (the
-// caption without its access key when no hint is given) and a standard icon
-// (none for SP_CustomBase).
+// A command named as the program knows it, with its caption, hint (its tool
+// tip; the caption without its access key when no hint is given) and a
+// standard icon (none for SP_CustomBase).
 QAction *MakeAction(QWidget *owner, const char *name, const QString &caption,
                     const QString &hint = {}, QStyle::StandardPixmap icon = QStyle::SP_CustomBase);
 

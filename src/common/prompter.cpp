@@ -1,7 +1,9 @@
 #include "common/prompter.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDialog>
+#include <QUrl>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -79,6 +81,11 @@ QString QtPrompter::saveFileName(const QString &caption, const QString &folder,
 QString QtPrompter::folderName(const QString &caption, const QString &folder)
 {
     return QFileDialog::getExistingDirectory(parentWidget(), caption, folder);
+}
+
+bool QtPrompter::openDocument(const QString &path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 int QtPrompter::runDialog(QDialog &dialog)

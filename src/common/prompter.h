@@ -32,6 +32,9 @@ public:
                                  const QString &filter) = 0;
     // A folder chosen by the user; empty when cancelled.
     virtual QString folderName(const QString &caption, const QString &folder) = 0;
+    // Opens a file with the desktop's program for its type; false when none
+    // could be started.
+    virtual bool openDocument(const QString &path) = 0;
     virtual std::unique_ptr<BusyNotice> busy(const QString &text) = 0;
     // Shows one of the program's own dialogs modally; returns its result code.
     virtual int runDialog(QDialog &dialog) = 0;
@@ -59,6 +62,7 @@ public:
     QString saveFileName(const QString &caption, const QString &folder,
                          const QString &filter) override;
     QString folderName(const QString &caption, const QString &folder) override;
+    bool openDocument(const QString &path) override;
     std::unique_ptr<BusyNotice> busy(const QString &text) override;
     int runDialog(QDialog &dialog) override;
 

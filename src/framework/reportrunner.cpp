@@ -1,5 +1,8 @@
 #include "framework/reportrunner.h"
 
+#include "common/globals.h"
+#include "data/clientdataset.h"
+#include "data/data.h"
 #include "reports/commonhelpers.h"
 #include "reports/engine/report.h"
 
@@ -18,4 +21,15 @@ bool RunReport(Prompter &prompter, const Clock &clock, QString &reportName,
         [&handler, &field](const QString &name, QString &value) { handler(name, value, field); });
     report.ShowReport(prompter, parent);
     return true;
+}
+
+bool RunDataModuleReport(Prompter &prompter, const Clock &clock, const QString &reportName,
+                         QWidget *parent)
+{
+    QString name = reportName;
+    return RunReport(prompter, clock, name, *dmData->MasterDataset(),
+                     [](const QString &variable, QString &value, const auto &field) {
+                         dmData->ReporterGetValue(variable, value, field);
+                     },
+                     parent);
 }

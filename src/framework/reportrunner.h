@@ -22,3 +22,8 @@ using ReportValueHandler = std::function<void(const QString &name, QString &valu
 bool RunReport(Prompter &prompter, const Clock &clock, QString &reportName,
                const QAbstractItemModel &rows, const ReportValueHandler &handler,
                QWidget *parent = nullptr);
+
+// Runs a report over the data module's prepared master rows (after one of
+// its Prepare...Report calls) with the data module's report values.
+bool RunDataModuleReport(Prompter &prompter, const Clock &clock, const QString &reportName,
+                         QWidget *parent = nullptr);

@@ -279,6 +279,76 @@ private slots:
         QCOMPARE(prompter->messages[0].icon, Prompter::Icon::Error);
         QVERIFY(!dmData);
     }
+
+    // Every command of the main window: its caption, shortcut and hint, and
+    // what triggering it shows.
+    void commands_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("hint");
+        QTest::addColumn<QString>("shows"); // a dialog's object name, or a message's beginning
+        QTest::newRow("options") << "OptionsAction" << "&Options..." << "" << "OptionsForm";
+        QTest::newRow("client") << "ClientAction" << "&Client" << "Add new client." << "ClientDetailForm";
+        QTest::newRow("project") << "ProjectAction" << "&Project" << "Add new project." << "ProjectDetailForm";
+        QTest::newRow("timesheet") << "TimesheetAction" << "&Timesheet" << "Add new timesheet."
+                                   << "TimesheetDetailForm";
+        QTest::newRow("about") << "AboutAction" << "About..." << "" << "AboutBox";
+        QTest::newRow("backup") << "BackupAction" << "&Backup ..." << "" << "Database successfully backed up.";
+        QTest::newRow("restore") << "RestoreAction" << "&Restore ..." << "" << "Select Zorvant Database";
+        QTest::newRow("client list") << "ListClientsRptAction" << "List &Clients ..." << ""
+                                     << "Report file @FOLDER@reports/listclients_";
+        QTest::newRow("project list") << "ListProjectsRptAction" << "List &Projects ..." << ""
+                                      << "Report file @FOLDER@reports/listprojects_";
+        QTest::newRow("timesheet list") << "ListTimesheetsRptAction" << "List &Timesheets ..." << ""
+                                        << "Report file @FOLDER@reports/listtimesheets_";
+        QTest::newRow("custom report") << "CustomTimesheetReportAction" << "&Custom Timesheet ..." << ""
+                                       << "CustomPrintTimesheetForm";
+        QTest::newRow("help") << "HelpAction" << "Zorvant Help" << ""
+                              << "The file @FOLDER@zorvant.html was not found.";
+    }
+
+    void commands()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, caption);
+        QFETCH(QString, hint);
+        QFETCH(QString, shows);
+        shows.replace("@FOLDER@", folder->path());
+        QFile::link(QStandardPaths::findExecutable("gbak"), folder->filePath("gbak"));
+        open();
+        auto *command = form->findChild<QAction *>(action);
+        QVERIFY(command);
+        QCOMPARE(command->text(), caption);
+        QVERIFY(command->isEnabled());
+        QVERIFY(command->shortcut().isEmpty());
+        if (!hint.isEmpty())
+            QCOMPARE(command->toolTip(), hint);
+        prompter->clear();
+        prompter->dialogsShown.clear();
+        command->trigger();
+        const QStringList seen = prompter->dialogsShown + prompter->texts() + prompter->fileDialogs;
+        QVERIFY2(std::any_of(seen.begin(), seen.end(), [&](const QString &s) { return s.startsWith(shows); }),
+                 qPrintable(seen.join(" / ")));
+        QVERIFY(dmData); // the program goes on
+    }
+
+    void exitAndHelpWithItsManual()
+    {
+        open();
+        QCOMPARE(form->ExitAction->text(), QString("E&xit"));
+        QCOMPARE(form->ExitAction->toolTip(), QString("Exit the program."));
+        QCOMPARE(form->ExitAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_X));
+        // The manual beside the program opens in the desktop's browser.
+        QFile manual(folder->filePath("zorvant.html"));
+        QVERIFY(manual.open(QIODevice::WriteOnly));
+        manual.close();
+        form->HelpAction->trigger();
+        QCOMPARE(prompter->documentsOpened, QStringList{folder->filePath("zorvant.html")});
+        QVERIFY(prompter->messages.isEmpty());
+        form->ExitAction->trigger();
+        QVERIFY(!dmData);
+    }
 };
 
 QTEST_MAIN(TestMainWindow)

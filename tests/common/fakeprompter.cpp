@@ -29,6 +29,12 @@ QString FakePrompter::folderName(const QString &caption, const QString &folder)
     return openFileName(caption, folder, QString());
 }
 
+bool FakePrompter::openDocument(const QString &path)
+{
+    documentsOpened << path;
+    return true;
+}
+
 int FakePrompter::runDialog(QDialog &dialog)
 {
     dialogsShown << dialog.objectName();

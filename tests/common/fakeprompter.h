@@ -29,6 +29,8 @@ public:
                          const QString &filter) override;
     // Answered from fileNames like the file dialogs; recorded as "caption|folder|".
     QString folderName(const QString &caption, const QString &folder) override;
+    // Records the path in documentsOpened; answers true.
+    bool openDocument(const QString &path) override;
     std::unique_ptr<BusyNotice> busy(const QString &text) override;
     // Runs the next script on the dialog instead of a modal loop; the script
     // works the dialog through its actions and widgets. The result is the
@@ -47,6 +49,7 @@ public:
     QQueue<std::function<void(QDialog &)>> dialogScripts;
     QStringList dialogsShown; // object names of the dialogs run
 
+    QStringList documentsOpened;
     QStringList busyTexts;  // every busy window shown
     int busyOpen = 0;       // busy windows not yet closed
 

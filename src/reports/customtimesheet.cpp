@@ -1,0 +1,169 @@
+#include "reports/customtimesheet.h"
+
+#include "common/apperror.h"
+#include "common/clock.h"
+#include "common/globals.h"
+#include "common/programfont.h"
+#include "common/prompter.h"
+#include "data/data.h"
+#include "framework/dateedit.h"
+#include "framework/editbutton.h"
+#include "framework/reportrunner.h"
+#include "framework/validators.h"
+#include "screens/selectclientproject.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TCustomPrintTimesheetForm::TCustomPrintTimesheetForm(Prompter &prompter, Clock &clock,
+                                                     QWidget *parent)
+    : QDialog(parent), m_prompter(prompter), m_clock(clock)
+{
+    setObjectName(QStringLiteral("CustomPrintTimesheetForm"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFont(ProgramFont());
+
+    SearchBox = new QGroupBox(QStringLiteral("Client / Project Details"), this);
+    SearchBox->setObjectName(QStringLiteral("SearchBox"));
+    auto *search = new QFormLayout(SearchBox);
+    search->setContentsMargins(8, 6, 28, 6);
+    ClientName = new TEditButton(QStringLiteral("Choose the client or project"), SearchBox);
+    ClientName->setObjectName(QStringLiteral("ClientName"));
+    search->addRow(QStringLiteral("Client Name:"), ClientName);
+    ProjectName = new QLineEdit(SearchBox);
+    ProjectName->setObjectName(QStringLiteral("ProjectName"));
+    search->addRow(QStringLiteral("Project Name:"), ProjectName);
+
+    GroupBox2 = new QGroupBox(QStringLiteral("Start Date/Time Range"), this);
+    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+    auto *range = new QFormLayout(GroupBox2);
+    range->setContentsMargins(8, 6, 28, 6);
+    StartDate = new TDateEdit(GroupBox2);
+    StartDate->setObjectName(QStringLiteral("StartDate"));
+    StartDate->calendarWidget()->setWindowTitle(QStringLiteral("Start Date"));
+    StartDate->setFixedWidth(120);
+    range->addRow(QStringLiteral("From:"), StartDate);
+    EndDate = new TDateEdit(GroupBox2);
+    EndDate->setObjectName(QStringLiteral("EndDate"));
+    EndDate->calendarWidget()->setWindowTitle(QStringLiteral("End Date"));
+    EndDate->setFixedWidth(120);
+    range->addRow(QStringLiteral("To:"), EndDate);
+
+    GroupBox1 = new QGroupBox(QStringLiteral("Categories"), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupByCategories = new QCheckBox(QStringLiteral("Group Timesheet by Categories"), GroupBox1);
+    GroupByCategories->setObjectName(QStringLiteral("GroupByCategories"));
+    (new QVBoxLayout(GroupBox1))->addWidget(GroupByCategories);
+    GroupBox3 = new QGroupBox(QStringLiteral("Billable"), this);
+    GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
+    SelectBillable = new QCheckBox(QStringLiteral("Include Non-Billable Entries"), GroupBox3);
+    SelectBillable->setObjectName(QStringLiteral("SelectBillable"));
+    (new QVBoxLayout(GroupBox3))->addWidget(SelectBillable);
+
+    ButtonPrint = new QPushButton(QStringLiteral("&Print"), this);
+    ButtonPrint->setObjectName(QStringLiteral("ButtonPrint"));
+    ButtonPrint->setDefault(true);
+    ButtonReset = new QPushButton(QStringLiteral("&Reset"), this);
+    ButtonReset->setObjectName(QStringLiteral("ButtonReset"));
+    ButtonClose = new QPushButton(QStringLiteral("&Close"), this);
+    ButtonClose->setObjectName(QStringLiteral("ButtonClose"));
+
+    auto *fields = new QVBoxLayout;
+    for (QGroupBox *box : {SearchBox, GroupBox2, GroupBox1, GroupBox3})
+        fields->addWidget(box);
+    auto *buttons = new QVBoxLayout;
+    for (QPushButton *button : {ButtonPrint, ButtonReset, ButtonClose})
+        buttons->addWidget(button);
+    buttons->addStretch();
+    auto *layout = new QHBoxLayout(this);
+    layout->addLayout(fields, 1);
+    layout->addLayout(buttons);
+    setMinimumWidth(460);
+
+    Validators = new TValidators(this);
+    const auto today = [this] { return m_clock.now().date(); };
+    Validators->Add(CustomValidator(StartDate, [this, today]() -> QString {
+        if (StartDate->IsEmpty())
+            return {};
+        if (!EndDate->IsEmpty() && EndDate->Date() < StartDate->Date())
+            return QStringLiteral("Start Date cannot be later than End Date.");
+        if (StartDate->Date() > today())
+            return QStringLiteral("Start Date cannot be in the future.");
+        return {};
+    }));
+    Validators->Add(CustomValidator(EndDate, [this, today]() -> QString {
+        if (EndDate->IsEmpty())
+            return {};
+        if (!StartDate->IsEmpty() && StartDate->Date() > EndDate->Date())
+            return QStringLiteral("End Date cannot be earlier than the start date.");
+        if (EndDate->Date() > today())
+            return QStringLiteral("End Date cannot be in the future.");
+        return {};
+    }));
+
+    connect(ClientName, &TEditButton::buttonClicked, this,
+            [this] { guarded(m_prompter, [this] { ClientNameClickBtn(); }); });
+    connect(ButtonPrint, &QPushButton::clicked, this,
+            [this] { guarded(m_prompter, [this] { ButtonPrintClick(); }); });
+    connect(ButtonReset, &QPushButton::clicked, this, &TCustomPrintTimesheetForm::ButtonResetClick);
+    connect(ButtonClose, &QPushButton::clicked, this, [this] {
+        ButtonResetClick();
+        reject();
+    });
+    InitDialog();
+}
+
+void TCustomPrintTimesheetForm::InitDialog()
+{
+    setWindowTitle(QStringLiteral("Custom Timesheet Report"));
+    StartDate->Clear();
+    EndDate->Clear();
+    ButtonResetClick();
+}
+
+void TCustomPrintTimesheetForm::ClientNameClickBtn()
+{
+    const auto choice = TSelectClientProjectForm::Pick(m_prompter, true, this);
+    if (!choice)
+        return;
+    ClientName->setText(choice->ClientName);
+    ProjectName->setText(choice->ProjectName);
+}
+
+void TCustomPrintTimesheetForm::ButtonResetClick()
+{
+    GroupByCategories->setChecked(false);
+    SelectBillable->setChecked(false);
+    ClientName->clear();
+    ProjectName->clear();
+    StartDate->Clear();
+    EndDate->Clear();
+    Validators->ClearErrors();
+}
+
+void TCustomPrintTimesheetForm::ButtonPrintClick()
+{
+    Validators->ClearErrors();
+    if (!Validators->Validate()) {
+        m_prompter.error(QStringLiteral("Cannot print as errors exist."));
+        return;
+    }
+    PrintTimesheetReport();
+}
+
+void TCustomPrintTimesheetForm::PrintTimesheetReport()
+{
+    const bool byCategory = GroupByCategories->isChecked();
+    dmData->PrepareTimesheetReport(ClientName->text(), ProjectName->text(), StartDate->Value(),
+                                   EndDate->Value(), byCategory, !SelectBillable->isChecked());
+    RunDataModuleReport(m_prompter, m_clock,
+                        byCategory ? QStringLiteral("listtimesheetscat") : QStringLiteral("listtimesheets"),
+                        this);
+}

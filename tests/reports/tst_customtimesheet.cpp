@@ -1,0 +1,162 @@
+#include "common/appfixture.h"
+#include "data/clientdataset.h"
+#include "framework/dateedit.h"
+#include "framework/editbutton.h"
+#include "framework/validators.h"
+#include "reports/customtimesheet.h"
+#include "screens/selectclientproject.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+// The custom timesheet report over a small database: Acme's project WEB with
+// a billable and a non-billable record.
+class TestCustomTimesheet : public QObject
+{
+    Q_OBJECT
+
+    AppFixture *f = nullptr;
+    TCustomPrintTimesheetForm *form = nullptr;
+
+    QString prepared() const { return dmData->MasterDataset()->CommandText(); }
+
+private slots:
+    void init()
+    {
+        f = new AppFixture;
+        f->clock.set(QDateTime(QDate(2026, 5, 20), QTime(10, 0)));
+        for (const QString &layout : QDir(QStringLiteral(ZORVANT_SOURCE_DIR "/resources/reports")).entryList({"*.frf"}))
+            QFile::copy(QStringLiteral(ZORVANT_SOURCE_DIR "/resources/reports/") + layout,
+                        f->folder.filePath("reports/" + layout));
+        f->exec("INSERT INTO CLIENT (CL_PK, CL_NAME) VALUES ('{A}', 'Acme')");
+        f->exec("INSERT INTO PROJECT (PR_PK, PR_CL, PR_NAME) VALUES ('{W}', '{A}', 'WEB')");
+        f->exec("INSERT INTO CATEGORIES (CA_PK, CA_NAME) VALUES ('{K}', 'Build')");
+        f->exec("INSERT INTO TIMESHEET (TS_PK, TS_CL, TS_PR, TS_CA, TS_STARTDATE, TS_BILLABLE) "
+                "VALUES ('{T1}', '{A}', '{W}', '{K}', '2026-05-01', 1)");
+        f->exec("INSERT INTO TIMESHEET (TS_PK, TS_CL, TS_PR, TS_CA, TS_STARTDATE, TS_BILLABLE) "
+                "VALUES ('{T2}', '{A}', '{W}', '{K}', '2026-05-02', 0)");
+        form = new TCustomPrintTimesheetForm(f->prompter, f->clock);
+    }
+
+    void cleanup()
+    {
+        delete form;
+        delete f;
+    }
+
+    void dateChecks_data()
+    {
+        QTest::addColumn<QDate>("start");
+        QTest::addColumn<QDate>("end");
+        QTest::addColumn<QString>("startMark");
+        QTest::addColumn<QString>("endMark");
+        const QDate none, today(2026, 5, 20);
+        QTest::newRow("no dates") << none << none << "" << "";
+        QTest::newRow("today is accepted") << today << today << "" << "";
+        QTest::newRow("start tomorrow") << today.addDays(1) << none << "Start Date cannot be in the future." << "";
+        QTest::newRow("end tomorrow") << none << today.addDays(1) << "" << "End Date cannot be in the future.";
+        QTest::newRow("end before start fails both")
+            << QDate(2026, 5, 10) << QDate(2026, 5, 1) << "Start Date cannot be later than End Date."
+            << "End Date cannot be earlier than the start date.";
+    }
+
+    void dateChecks()
+    {
+        QFETCH(QDate, start);
+        QFETCH(QDate, end);
+        QFETCH(QString, startMark);
+        QFETCH(QString, endMark);
+        form->StartDate->SetDate(start);
+        form->EndDate->SetDate(end);
+        form->ButtonPrint->click();
+        auto mark = [this](QWidget *control) {
+            QLabel *icon = form->Validators->ErrorProvider()->IconFor(control);
+            return icon ? icon->toolTip() : QString();
+        };
+        QCOMPARE(mark(form->StartDate), startMark);
+        QCOMPARE(mark(form->EndDate), endMark);
+        const bool refused = !startMark.isEmpty() || !endMark.isEmpty();
+        QCOMPARE(f->prompter.texts(), refused ? QStringList{"Cannot print as errors exist."} : QStringList{});
+        QCOMPARE(f->prompter.dialogsShown.size(), refused ? 0 : 1);
+    }
+
+    void choicesMakeTheReport_data()
+    {
+        QTest::addColumn<bool>("byCategory");
+        QTest::addColumn<bool>("nonBillable");
+        QTest::addColumn<QString>("project");
+        QTest::addColumn<QStringList>("conditions");
+        QTest::addColumn<QStringList>("records");
+        QTest::newRow("everything empty: billable records")
+            << false << false << "" << QStringList{"AND(TS_BILLABLE = 1)", "ORDER BY CL_NAME,PR_NAME"}
+            << QStringList{"{T1}"};
+        QTest::newRow("with non-billable entries")
+            << false << true << "" << QStringList{"AND(PR_NAME LIKE '%')"} << QStringList{"{T1}", "{T2}"};
+        QTest::newRow("grouped by category")
+            << true << true << "" << QStringList{"ORDER BY CA_NAME,CL_NAME"} << QStringList{"{T1}", "{T2}"};
+        QTest::newRow("a typed project name") << false << true << "WE%" << QStringList{"AND(PR_NAME LIKE 'WE%')"}
+                                              << QStringList{"{T1}", "{T2}"};
+        QTest::newRow("a name matching nothing") << false << true << "WE" << QStringList{"AND(PR_NAME = 'WE')"}
+                                                 << QStringList{};
+    }
+
+    void choicesMakeTheReport()
+    {
+        QFETCH(bool, byCategory);
+        QFETCH(bool, nonBillable);
+        QFETCH(QString, project);
+        QFETCH(QStringList, conditions);
+        QFETCH(QStringList, records);
+        form->GroupByCategories->setChecked(byCategory);
+        form->SelectBillable->setChecked(nonBillable);
+        form->ProjectName->setText(project);
+        form->ButtonPrint->click();
+        QVERIFY2(f->prompter.messages.isEmpty(), qPrintable(f->prompter.texts().join('\n')));
+        QCOMPARE(f->prompter.dialogsShown.size(), 1); // the preview
+        for (const QString &condition : conditions)
+            QVERIFY2(prepared().contains(condition), qPrintable(prepared()));
+        QCOMPARE(prepared().contains("TS_BILLABLE"), !nonBillable);
+        QStringList keys;
+        for (int row = 0; row < dmData->MasterDataset()->RecordCount(); ++row)
+            keys << dmData->MasterDataset()->Value(row, "TS_PK").toString();
+        QCOMPARE(keys, records);
+        // The dialog stays open to print again.
+        QVERIFY(form->result() != QDialog::Accepted);
+    }
+
+    void pickerDatesAndReset()
+    {
+        // A client alone may be chosen; the report covers one day when one date is set.
+        f->prompter.dialogScripts.enqueue([](QDialog &d) {
+            auto &picker = static_cast<TSelectClientProjectForm &>(d);
+            QVERIFY(picker.SelectNode({"Acme"}));
+            picker.SelectAction->trigger();
+        });
+        form->ClientName->Button()->click();
+        QCOMPARE(form->ClientName->text(), QString("Acme"));
+        QVERIFY(form->ProjectName->text().isEmpty());
+        form->StartDate->SetDate(QDate(2026, 5, 2));
+        form->SelectBillable->setChecked(true);
+        form->ButtonPrint->click();
+        QVERIFY(prepared().contains("(CL_NAME = 'Acme')"));
+        QVERIFY(prepared().contains("BETWEEN CAST ('2026-05-02 00:00:00' AS TIMESTAMP) AND CAST "
+                                    "('2026-05-02 23:59:59' AS TIMESTAMP)"));
+        QCOMPARE(dmData->MasterDataset()->RecordCount(), 1);
+
+        form->ButtonReset->click();
+        QVERIFY(form->ClientName->text().isEmpty());
+        QVERIFY(form->StartDate->IsEmpty());
+        QVERIFY(!form->SelectBillable->isChecked());
+        // Every label names its control.
+        for (QLabel *label : form->findChildren<QLabel *>())
+            QVERIFY2(label->buddy(), qPrintable(label->text()));
+    }
+};
+
+QTEST_MAIN(TestCustomTimesheet)
+#include "tst_customtimesheet.moc"
