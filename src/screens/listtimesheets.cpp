@@ -12,6 +12,7 @@
 #include "data/sqlfilterclass.h"
 #include "framework/dateedit.h"
 #include "framework/editbutton.h"
+#include "framework/editoptions.h"
 #include "framework/listgridmodel.h"
 #include "framework/validators.h"
 #include "reports/commonhelpers.h"
@@ -81,6 +82,7 @@ TListTimesheetsFrame::TListTimesheetsFrame(Prompter &prompter, Clock &clock, QWi
     place(QStringLiteral("Client Name:"), ClientName, 220, "ClientName");
     ProjectName = new QLineEdit(SearchBox);
     place(QStringLiteral("Project Name:"), ProjectName, 220, "ProjectName");
+    LimitToColumn(ProjectName, *dmData, QStringLiteral("PROJECT"), QStringLiteral("PR_NAME"));
     StartDate = new TDateEdit(SearchBox);
     place(QStringLiteral("Start Date:"), StartDate, 100, "StartDate");
     EndDate = new TDateEdit(SearchBox);

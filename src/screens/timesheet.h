@@ -3,7 +3,9 @@
 #include "framework/basedetail.h"
 
 #include <QDate>
+#include <QStringList>
 #include <QTime>
+#include <functional>
 
 class QAction;
 class QCheckBox;
