@@ -42,6 +42,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
@@ -612,9 +613,21 @@ void TMainForm::applyPlacement()
     const int dpi = screen() ? int(screen()->logicalDotsPerInch()) : 96;
     if (!placement || placement->pixelsPerInch != dpi)
         return;
-    const QRect &rect = placement->normal;
-    if (rect.width() >= minimumWidth() && rect.height() >= minimumHeight())
-        setGeometry(rect);
+    QRect rect = placement->normal;
+    if (rect.width() < minimumWidth() || rect.height() < minimumHeight())
+        return;
+    // A window placed on a screen that is gone (or stored far too large)
+    // comes back at most as large as the primary screen, and onto it when
+    // no screen would show any of it.
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    rect.setSize(rect.size().boundedTo(available.size()).expandedTo(minimumSize()));
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    const bool visible = std::any_of(screens.begin(), screens.end(), [&](const QScreen *s) {
+        return s->availableGeometry().intersects(rect);
+    });
+    if (!visible)
+        rect.moveCenter(available.center());
+    setGeometry(rect);
     if (placement->showCmd == TWindowPlacement::Maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
 }

@@ -21,7 +21,11 @@ QString TSingleInstance::GuardName(const QString &programFilePath)
 
 QString TSingleInstance::LockFilePath() const
 {
-    return QDir(QDir::tempPath()).filePath(m_name + QStringLiteral(".lock"));
+    // The user's runtime folder is the user's own and the same whatever the
+    // environment of a copy; without one, the temporary folder serves.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QString folder = !runtime.isEmpty() && QFileInfo(runtime).isDir() ? runtime : QDir::tempPath();
+    return QDir(folder).filePath(m_name + QStringLiteral(".lock"));
 }
 
 void ShowAlreadyRunning(Prompter &prompter)

@@ -165,6 +165,7 @@ void TBaseDetailForm::SaveActionExecute()
             m_dataset->Apply(*dmData, GetTableName(), GetKeyFieldName());
         }
     });
+    AfterSave();
     accept();
 }
 

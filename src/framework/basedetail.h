@@ -40,6 +40,8 @@ public:
     virtual void BeforeEditShow() {}
     // Runs in the same transaction as the row's own write.
     virtual void BeforeSave() {}
+    // After the row was stored, before the dialog closes.
+    virtual void AfterSave() {}
     virtual void InitForm();
     virtual QString GetKeyFieldName() const { return {}; }
     virtual QString GetTableName() const { return {}; }

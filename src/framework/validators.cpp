@@ -3,6 +3,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
@@ -23,10 +24,26 @@ void TErrorProvider::SetError(QWidget *control, const QString &message)
         m_icons.append({control, icon});
     }
     icon->setToolTip(message);
-    const QRect g = control->geometry();
-    icon->move(g.right() + 4, g.top() + (g.height() - icon->height()) / 2);
+    icon->setAccessibleName(message.isEmpty() ? QStringLiteral("Error") : message);
+    place(icon, control);
     icon->show();
     icon->raise();
+    control->installEventFilter(this);
+}
+
+void TErrorProvider::place(QLabel *icon, const QWidget *control)
+{
+    const QRect g = control->geometry();
+    icon->move(g.right() + 4, g.top() + (g.height() - icon->height()) / 2);
+}
+
+bool TErrorProvider::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        if (auto *control = qobject_cast<QWidget *>(watched))
+            if (QLabel *icon = IconFor(control))
+                place(icon, control);
+    return QObject::eventFilter(watched, event);
 }
 
 QLabel *TErrorProvider::IconFor(QWidget *control) const

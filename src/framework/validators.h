@@ -20,7 +20,13 @@ public:
     // The icon beside a control, or nullptr when it has none.
     QLabel *IconFor(QWidget *control) const;
 
+protected:
+    // The icon follows its control when a layout moves or resizes it.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    static void place(QLabel *icon, const QWidget *control);
+
     QList<QPair<QPointer<QWidget>, QPointer<QLabel>>> m_icons;
 };
 

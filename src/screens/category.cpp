@@ -1,5 +1,7 @@
 #include "screens/category.h"
 
+#include "common/globals.h"
+#include "data/data.h"
 #include "framework/datasource.h"
 #include "framework/recordbuffer.h"
 #include "framework/validators.h"
@@ -56,4 +58,9 @@ void TCategoryDetailForm::DetailDatasetAfterInsert()
 {
     TBaseDetailForm::DetailDatasetAfterInsert();
     DetailDataset()->SetValue(QStringLiteral("CA_ACTIVE"), QStringLiteral("Y"));
+}
+
+void TCategoryDetailForm::AfterSave()
+{
+    dmData->RefreshCategories();
 }

@@ -23,4 +23,6 @@ public:
 
 protected:
     void DetailDatasetAfterInsert() override;
+    // Every category list of the program shows the stored category at once.
+    void AfterSave() override;
 };

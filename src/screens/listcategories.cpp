@@ -48,5 +48,7 @@ void TListCategoriesFrame::RemoveRecord(const QString &key)
                != Prompter::Answer::Yes)
         return;
     dmData->DeleteWhere(GetTableName(), GetKeyFieldName(), key);
+    // No category box of the program offers it any longer.
+    dmData->RefreshCategories();
     TBaseListFrame::RemoveRecord(key);
 }

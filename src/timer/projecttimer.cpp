@@ -23,13 +23,16 @@
 #include "timer/interrupt.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSettings>
@@ -58,9 +61,11 @@ const QColor ActiveRowColor(0, 255, 255);
 // for none.
 QString rateText(double rate)
 {
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
     if (rate <= 0)
-        return QStringLiteral("0.00");
-    return QString::number(QString::number(rate, 'g', 6).toDouble(), 'f', 2);
+        return locale.toString(0.0, 'f', 2);
+    return locale.toString(QString::number(rate, 'g', 6).toDouble(), 'f', 2);
 }
 
 QString timeText(const QDateTime &moment)
@@ -81,6 +86,7 @@ TProjectTimerFrame::TProjectTimerFrame(Prompter &prompter, Clock &clock, QWidget
     setFont(ProgramFont());
     createActions();
     createControls();
+    createShortcuts();
     InitFrame();
 }
 
@@ -474,10 +480,17 @@ void TProjectTimerFrame::TimerTimer()
     cell(m_activeRow, DurationColumn)->setText(shortDurationText(m_run.Elapsed(now)));
     const bool pastStopTime = ProgramOptions->AutoStop
                               && now.time() > DateTimeValue::toTime(ProgramOptions->AutoStopTime);
-    if (pastStopTime || m_run.ReachedLongestRun(now)) {
-        AppendAutoStopNote();
-        StopTimer();
-    }
+    if (!pastStopTime && !m_run.ReachedLongestRun(now))
+        return;
+    AppendAutoStopNote();
+    StopTimer();
+    // Say why the run ended, also when it stopped right after its start.
+    StatusPanel1->setText(
+        pastStopTime
+            ? QStringLiteral("The automatic stop time %1 has passed: the run was stopped.")
+                  .arg(DateTimeValue::toTime(ProgramOptions->AutoStopTime)
+                           .toString(LocaleFormats::shortTimeFormat()))
+            : QStringLiteral("The run reached 23:59, the longest a record holds, and was stopped."));
 }
 
 void TProjectTimerFrame::AppendAutoStopNote()
@@ -511,7 +524,7 @@ void TProjectTimerFrame::StopTimer()
 void TProjectTimerFrame::writeTimesheet()
 {
     const bool temp = cellText(m_activeRow, ProjectNameColumn) == TempProjectName;
-    const double rate = temp ? cellText(m_activeRow, RateColumn).toDouble() : m_projectRate;
+    const double rate = temp ? QLocale().toDouble(cellText(m_activeRow, RateColumn)) : m_projectRate;
     const bool billable = cell(m_activeRow, BillableColumn)->checkState() == Qt::Checked;
     const double amount =
         billable ? ComputeAmount(std::llround(rate * 10000), m_run.NetDuration()) / 10000 : 0.0;
@@ -641,9 +654,8 @@ void TProjectTimerFrame::EditTaskDescription()
 
 void TProjectTimerFrame::AddCategory()
 {
-    auto form = TBaseDetailForm::Create<TCategoryDetailForm>(m_prompter, m_clock, this);
-    if (form->AddRecord())
-        dmData->RefreshCategories();
+    // A saved category refreshes the shared list itself.
+    TBaseDetailForm::Create<TCategoryDetailForm>(m_prompter, m_clock, this)->AddRecord();
 }
 
 void TProjectTimerFrame::SetRunningControls(bool running)
@@ -676,11 +688,44 @@ void TProjectTimerFrame::StoreColumnWidths(bool save)
         LoadGridColumnWidths(ProjectGrid, objectName(), ColumnCount);
 }
 
+void TProjectTimerFrame::createShortcuts()
+{
+    // The access keys of the captions, as shortcuts of the frame: a tool
+    // button shows its caption without acting on its access key. Stop and
+    // Temp share Alt+T: they are never enabled together.
+    const QList<QPair<QAction *, Qt::Key>> keys = {
+        {StartTimeAction, Qt::Key_S}, {StopTimerAction, Qt::Key_T}, {TempTimerAction, Qt::Key_T},
+        {ResetAction, Qt::Key_R},     {ReloadAction, Qt::Key_L},    {PopupEditorAction, Qt::Key_E},
+        {InterruptAction, Qt::Key_I}, {CategoriesAction, Qt::Key_C}, {PauseAction, Qt::Key_P}};
+    for (const auto &[action, key] : keys) {
+        action->setShortcut(QKeySequence(Qt::ALT | key));
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(action);
+    }
+    // Some of these keys also open menus of the main window (Alt+T Tools,
+    // Alt+R Reports): while the focus is in the frame, the frame's command
+    // wins.
+    qApp->installEventFilter(this);
+}
+
 bool TProjectTimerFrame::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == GroupBox1 && event->type() == QEvent::MouseButtonDblClick) {
         guarded(m_prompter, [this] { EditTaskDescription(); });
         return true;
+    }
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto *focus = qobject_cast<QWidget *>(watched);
+        const QKeySequence key(static_cast<QKeyEvent *>(event)->keyCombination());
+        if (focus && (focus == this || isAncestorOf(focus))) {
+            for (QAction *action : actions()) {
+                if (action->isEnabled() && action->shortcut() == key) {
+                    event->accept();
+                    action->trigger();
+                    return true;
+                }
+            }
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

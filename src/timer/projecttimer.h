@@ -115,6 +115,7 @@ protected:
 private:
     void createActions();
     void createControls();
+    void createShortcuts();
     QTableWidgetItem *cell(int row, int column);
     QString cellText(int row, int column) const;
     void setRowBackground(int row, const QBrush &brush);
