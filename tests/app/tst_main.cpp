@@ -29,6 +29,7 @@ private slots:
     void cleanup()
     {
         qunsetenv("TMPDIR");
+        qunsetenv("XDG_RUNTIME_DIR");
         QVERIFY(!ProgramOptions);
         QVERIFY(!dmData);
     }
@@ -121,8 +122,10 @@ private slots:
 
     void aSecondCopyIsRefusedAndADeadOneBlocksNothing()
     {
-        QTemporaryDir temp;
+        // The guard lives in the user's runtime folder, whatever TMPDIR says.
+        QTemporaryDir temp, runtime;
         qputenv("TMPDIR", temp.path().toUtf8());
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
         const QString name = "zorvant-test-" + QString::number(QCoreApplication::applicationPid());
         QCOMPARE(TSingleInstance::GuardName("/opt/zorvant/" + name), name.toUpper());
 
@@ -133,7 +136,7 @@ private slots:
         {
             const TSingleInstance second("/usr/local/bin/" + name);
             QVERIFY(second.AnotherInstanceRunning());
-            QVERIFY(second.LockFilePath().startsWith(temp.path()));
+            QVERIFY(second.LockFilePath().startsWith(runtime.path()));
         }
         QCOMPARE(holder.state(), QProcess::Running); // the running copy is untouched
 

@@ -11,6 +11,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -348,6 +350,35 @@ private slots:
         QVERIFY(prompter->messages.isEmpty());
         form->ExitAction->trigger();
         QVERIFY(!dmData);
+    }
+
+    void aStoredPlacementOutsideEveryScreenComesBack_data()
+    {
+        QTest::addColumn<QString>("normPos");
+        QTest::newRow("on a monitor unplugged since") << "5000,5000,5700,5600";
+        QTest::newRow("absurdly large") << "0,0,30000,30000";
+    }
+
+    void aStoredPlacementOutsideEveryScreenComesBack()
+    {
+        QFETCH(QString, normPos);
+        open();
+        const int dpi = int(form->screen()->logicalDotsPerInch());
+        delete form;
+        form = nullptr;
+        QFile file(folder->filePath("mainform.xml"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QString("<Configuration><MainForm><ShowCmd>1</ShowCmd><PixelsPerInch>%1</PixelsPerInch>"
+                           "<NormPos>%2</NormPos></MainForm></Configuration>")
+                       .arg(dpi)
+                       .arg(normPos)
+                       .toUtf8());
+        file.close();
+        open();
+        form->show();
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(screen.intersects(form->geometry()));
+        QVERIFY(form->width() <= screen.width() && form->height() <= screen.height());
     }
 };
 

@@ -1,12 +1,22 @@
 #include "common/appfixture.h"
 #include "common/messages.h"
+#include "framework/baselist.h"
+#include "framework/listgridmodel.h"
+#include "framework/navigatorbar.h"
 #include "framework/validators.h"
+#include "screens/category.h"
+#include "screens/listcategories.h"
 #include "timer/interrupt.h"
 #include "timer/projecttimer.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTableView>
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QTimeZone>
@@ -117,6 +127,7 @@ private slots:
     {
         delete host;
         delete f;
+        QLocale::setDefault(QLocale::c());
     }
 
     void startShowsRoundedTimesAndStoresTheRun()
@@ -307,6 +318,8 @@ private slots:
         QVERIFY(!frame->TimerRunning());
         QCOMPARE(QString::fromUtf8(stored("TS_NOTES").toByteArray()),
                  Messages::format(Msg::AutoStopNote, {"18:00:01"}));
+        QCOMPARE(frame->StatusPanel1->text(),
+                 QString("The automatic stop time 17:00 has passed: the run was stopped."));
     }
 
     void runsCrossMidnightAndEndBeforeADay()
@@ -359,6 +372,114 @@ private slots:
         QCOMPARE(stored("TS_DURATION").toTime(), minutes(60));
     }
 
+    void pausesAcrossASummerTimeChangeAreMeasuredLikeTheRun_data()
+    {
+        QTest::addColumn<QDateTime>("start");
+        QTest::addColumn<int>("duration");
+        const QTimeZone berlin("Europe/Berlin");
+        // Autumn: the clock goes back from 03:00 to 02:00 during the pause.
+        QTest::newRow("autumn") << QDateTime(QDate(2026, 10, 25), QTime(1, 30), berlin) << 100;
+        // Spring: the clock jumps from 02:00 to 03:00 during the pause.
+        QTest::newRow("spring") << QDateTime(QDate(2026, 3, 29), QTime(1, 30), berlin) << 100;
+    }
+
+    void pausesAcrossASummerTimeChangeAreMeasuredLikeTheRun()
+    {
+        QFETCH(QDateTime, start);
+        QFETCH(int, duration);
+        const QDateTime begin = start;
+        TProjectTimerFrame *frame = open();
+        f->clock.set(begin);
+        TestProjectTimer::start(frame, Alpha);
+        f->clock.set(begin.addSecs(70 * 60)); // 70 minutes of work
+        frame->PauseAction->trigger();
+        f->clock.set(begin.addSecs(90 * 60)); // 20 minutes away
+        frame->PauseAction->trigger();
+        f->clock.set(begin.addSecs(120 * 60)); // 30 more minutes of work
+        frame->StopTimerAction->trigger();
+        QCOMPARE(stored("TS_DURATION").toTime(), minutes(duration));
+        QCOMPARE(stored("TS_PAUSE").toTime(), minutes(20));
+    }
+
+    void aDeletedCategoryIsNoLongerOffered()
+    {
+        TProjectTimerFrame *frame = open();
+        frame->JvDBLookupCombo1->setCurrentIndex(frame->JvDBLookupCombo1->findText("Coding"));
+        f->exec("INSERT INTO CATEGORIES (CA_PK, CA_NAME, CA_ACTIVE) VALUES ('{CA-2}', 'Design', 'Y')");
+        auto *list = TBaseListFrame::Create<TListCategoriesFrame>(f->prompter, f->clock, host);
+        // Deleting the chosen category takes it out of the timer's box.
+        list->ListGrid->setCurrentIndex(list->GridModel->index(0, 0)); // Coding
+        list->DeleteAction->trigger();
+        QCOMPARE(frame->JvDBLookupCombo1->findText("Coding"), -1);
+        QVERIFY(frame->CategoryKey().isEmpty());
+        QVERIFY(frame->JvDBLookupCombo1->findText("Design") >= 0);
+        // Renaming the chosen one keeps the choice under its new name.
+        frame->JvDBLookupCombo1->setCurrentIndex(frame->JvDBLookupCombo1->findText("Design"));
+        f->prompter.dialogScripts.enqueue([](QDialog &d) {
+            auto &form = static_cast<TCategoryDetailForm &>(d);
+            form.NameEdit->setText("Designing");
+            emit form.NameEdit->textEdited("Designing");
+            form.SaveAction()->trigger();
+        });
+        list->EditAction->trigger();
+        QCOMPARE(frame->JvDBLookupCombo1->currentText(), QString("Designing"));
+        QCOMPARE(frame->CategoryKey(), QString("{CA-2}"));
+    }
+
+    void theFramesKeysWinOverTheMenuBar()
+    {
+        QMainWindow window;
+        QMenu *tools = window.menuBar()->addMenu("&Tools");
+        tools->addAction("&Options...");
+        window.menuBar()->addMenu("&Reports")->addAction("List");
+        auto *frame = new TProjectTimerFrame(f->prompter, f->clock, &window);
+        window.setCentralWidget(frame);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const QList<QPair<QAction *, QString>> keys = {
+            {frame->StartTimeAction, "Alt+S"}, {frame->StopTimerAction, "Alt+T"},
+            {frame->TempTimerAction, "Alt+T"}, {frame->ResetAction, "Alt+R"},
+            {frame->ReloadAction, "Alt+L"},    {frame->PopupEditorAction, "Alt+E"},
+            {frame->InterruptAction, "Alt+I"}, {frame->CategoriesAction, "Alt+C"},
+            {frame->PauseAction, "Alt+P"}};
+        for (const auto &[action, key] : keys)
+            QCOMPARE(action->shortcut().toString(), key);
+
+        frame->JvDBLookupCombo1->setCurrentIndex(frame->JvDBLookupCombo1->findText("Coding"));
+        frame->ProjectGrid->setCurrentCell(rowOf(frame, Alpha), TProjectTimerFrame::ProjectNameColumn);
+        frame->ProjectGrid->setFocus();
+        at(9, 0);
+        QTest::keyClick(frame->ProjectGrid, Qt::Key_S, Qt::AltModifier);
+        QVERIFY(frame->TimerRunning());
+        QTest::keyClick(frame->ProjectGrid, Qt::Key_P, Qt::AltModifier);
+        QCOMPARE(frame->PauseAction->text(), QString("Resume"));
+        QTest::keyClick(frame->ProjectGrid, Qt::Key_P, Qt::AltModifier);
+        // Alt+T is Stop here, not the Tools menu.
+        at(9, 30);
+        QTest::keyClick(frame->ProjectGrid, Qt::Key_T, Qt::AltModifier);
+        QVERIFY(!frame->TimerRunning());
+        QVERIFY(!tools->isVisible());
+        QCOMPARE(stored("TS_DURATION").toTime(), minutes(30));
+        QTest::keyClick(frame->ProjectGrid, Qt::Key_R, Qt::AltModifier); // Reset
+        QVERIFY(text(frame, Alpha, TProjectTimerFrame::StartTimeColumn).isEmpty());
+    }
+
+    void ratesUseTheLocalesDecimalSign()
+    {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        ProgramOptions->DefaultRate = 25.5;
+        TProjectTimerFrame *frame = open();
+        QCOMPARE(text(frame, Alpha, TProjectTimerFrame::RateColumn), QString("40,00"));
+        at(9, 0);
+        start(frame, TempProject);
+        frame->ProjectGrid->item(rowOf(frame, TempProject), TProjectTimerFrame::BillableColumn)
+            ->setCheckState(Qt::Checked);
+        at(10, 0);
+        frame->StopTimerAction->trigger();
+        QCOMPARE(stored("TS_RATE", TempProjectKey).toDouble(), 25.5);
+        QCOMPARE(stored("TS_AMOUNT", TempProjectKey).toDouble(), 25.5);
+    }
+
     void startIsRefusedWithoutCategoryOrProject()
     {
         TProjectTimerFrame *frame = open();
@@ -368,6 +489,10 @@ private slots:
         QLabel *mark = frame->Validators->ErrorProvider()->IconFor(frame->JvDBLookupCombo1);
         QVERIFY(mark);
         QCOMPARE(mark->toolTip(), QString("Category must be specified."));
+        // The mark follows its box when the frame is resized.
+        host->show();
+        frame->resize(900, 400);
+        QTRY_COMPARE(mark->x(), frame->JvDBLookupCombo1->geometry().right() + 4);
         QVERIFY(f->prompter.messages.isEmpty());
         // Choosing a category from the list takes the mark away.
         frame->JvDBLookupCombo1->setCurrentIndex(0);
