@@ -9,6 +9,7 @@
 #include "data/clientdataset.h"
 #include "data/data.h"
 #include "framework/basedetail.h"
+#include "framework/columnchooser.h"
 #include "framework/columnwidths.h"
 #include "framework/datasetexporter.h"
 #include "framework/exportdialog.h"
@@ -18,6 +19,7 @@
 #include "framework/validators.h"
 #include "settings/optionsclass.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QFile>
 #include <QGroupBox>
@@ -163,6 +165,7 @@ void TBaseListFrame::Construct()
 
 void TBaseListFrame::SetupFrame()
 {
+    ListGrid->setAccessibleName(ListName());
     RecordCountLabel->clear();
     BindGuarded(FindAction, m_prompter, [this] { FindActionExecute(); });
     BindGuarded(ResetAction, m_prompter, [this] { ResetActionExecute(); });
@@ -172,6 +175,14 @@ void TBaseListFrame::SetupFrame()
     BindGuarded(ExportAction, m_prompter, [this] { ExportActionExecute(); });
     BindGuarded(PrintAction, m_prompter, [this] { PrintActionExecute(); });
     connect(ListGrid, &QAbstractItemView::doubleClicked, EditAction, &QAction::trigger);
+    // The grid's top-left corner opens the column chooser.
+    if (auto *corner = ListGrid->findChild<QAbstractButton *>()) {
+        corner->disconnect();
+        corner->setToolTip(QStringLiteral("Select columns"));
+        corner->setAccessibleName(QStringLiteral("Select columns"));
+        connect(corner, &QAbstractButton::clicked, this,
+                [this] { guarded(m_prompter, [this] { ChooseColumns(); }); });
+    }
     connect(ListGrid->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { guarded(m_prompter, [this, column] { ListGridTitleClick(column); }); });
     connect(SMDBAccessNavigator1, &TNavigatorBar::newClicked, NewAction, &QAction::trigger);
@@ -218,6 +229,9 @@ void TBaseListFrame::RefreshList()
 
 void TBaseListFrame::RunListQuery()
 {
+    // A query that fails leaves an empty list and no count of an older one.
+    RecordCountLabel->clear();
+    JvStatusBar1->clearMessage();
     ListDataset->Close();
     ListDataset->SetCommandText(ListSQL);
     ListDataset->Open(*dmData);
@@ -356,7 +370,15 @@ void TBaseListFrame::RemoveRecord(const QString &)
 
 void TBaseListFrame::ExportActionExecute()
 {
-    TExportDialog::Execute(*m_exporter, m_prompter, this);
+    // Every field of the list goes out, but for the columns the user hid.
+    QStringList hidden;
+    for (int i = 0; i < GridModel->Columns().size(); ++i)
+        if (ListGrid->isColumnHidden(i))
+            hidden << GridModel->Columns()[i].field;
+    m_exporter->SetColumnFilter([this, hidden](int column) {
+        return !hidden.contains(ListDataset->FieldNames().value(column));
+    });
+    TExportDialog::Execute(*m_exporter, m_prompter, this, ListName());
 }
 
 void TBaseListFrame::PrintActionExecute()
@@ -394,7 +416,9 @@ void TBaseListFrame::ListGridTitleClick(int column)
     }
     QHeaderView *header = ListGrid->horizontalHeader();
     header->setSortIndicatorShown(true);
-    header->setSortIndicator(column, m_sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    // The up arrow means ascending. Qt draws its ascending order as a down
+    // arrow, so the arrow is set the other way round.
+    header->setSortIndicator(column, m_sortAscending ? Qt::DescendingOrder : Qt::AscendingOrder);
     SortDirection = m_sortAscending ? QStringLiteral("ASC") : QStringLiteral("DESC");
     SortField = GridModel->Columns()[column].field;
     SortFieldChanged();
@@ -404,10 +428,39 @@ void TBaseListFrame::ListGridTitleClick(int column)
 
 void TBaseListFrame::StoreColumnWidths(bool save)
 {
-    if (save)
-        SaveGridColumnWidths(ListGrid, objectName(), GridModel->columnCount());
-    else
-        LoadGridColumnWidths(ListGrid, objectName(), GridModel->columnCount());
+    const int columns = GridModel->columnCount();
+    if (save) {
+        SaveGridColumnWidths(ListGrid, objectName(), columns);
+        SaveGridHiddenColumns(ListGrid, objectName(), columns);
+    } else {
+        LoadGridColumnWidths(ListGrid, objectName(), columns);
+        LoadGridHiddenColumns(ListGrid, objectName(), columns);
+    }
+}
+
+QString TBaseListFrame::ListName() const
+{
+    // "ListClientsFrame" lists "Clients".
+    QString name = objectName();
+    if (name.startsWith(QLatin1String("List")))
+        name.remove(0, 4);
+    if (name.endsWith(QLatin1String("Frame")))
+        name.chop(5);
+    return name;
+}
+
+void TBaseListFrame::ChooseColumns()
+{
+    QList<TColumnChooser::Column> columns;
+    for (int i = 0; i < GridModel->Columns().size(); ++i)
+        columns.append({GridModel->Columns()[i].title, GridModel->Columns()[i].field,
+                        !ListGrid->isColumnHidden(i)});
+    TColumnChooser chooser(m_prompter, columns, this);
+    if (m_prompter.runDialog(chooser) != QDialog::Accepted)
+        return;
+    const QList<bool> visible = chooser.Visible();
+    for (int i = 0; i < visible.size(); ++i)
+        ListGrid->setColumnHidden(i, !visible[i]);
 }
 
 void TBaseListFrame::HideToolBarButton(QAction *action)

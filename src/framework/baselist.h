@@ -79,7 +79,12 @@ public:
     void ExportActionExecute();
     void PrintActionExecute();
     void ArrangeSearchButtons();
+    // save: true writes the widths (and the hidden columns), false reads them.
     void StoreColumnWidths(bool save);
+    // The grid's column chooser: which columns show.
+    void ChooseColumns();
+    // The list's name for documents ("Clients").
+    QString ListName() const;
     void ListGridTitleClick(int column);
 
     QAction *FindAction, *ResetAction, *NewAction, *EditAction, *DeleteAction, *ExportAction,

@@ -10,6 +10,8 @@
 #include <cmath>
 
 namespace {
+const QString HiddenKey = QStringLiteral("Hidden");
+
 QString widthsFile()
 {
     return ProgramOptions->BaseDir() + QStringLiteral("columnwidths.ini");
@@ -45,6 +47,36 @@ void SaveGridColumnWidths(const QTableView *grid, const QString &section, int co
 {
     QSettings ini(widthsFile(), QSettings::IniFormat);
     ini.beginGroup(section);
+    // A hidden column keeps the width it had when it was last shown.
     for (int column = 0; column < columns; ++column)
-        ini.setValue(QString::number(column), grid->columnWidth(column));
+        if (!grid->isColumnHidden(column))
+            ini.setValue(QString::number(column), grid->columnWidth(column));
+}
+
+void LoadGridHiddenColumns(QTableView *grid, const QString &section, int columns)
+{
+    if (!QFile::exists(widthsFile()))
+        return;
+    QSettings ini(widthsFile(), QSettings::IniFormat);
+    ini.beginGroup(section);
+    const QStringList hidden = ini.value(HiddenKey).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (int column = 0; column < columns; ++column)
+        grid->setColumnHidden(column, hidden.contains(QString::number(column)));
+    // One column is always shown.
+    if (columns > 0 && hidden.size() >= columns)
+        grid->setColumnHidden(0, false);
+}
+
+void SaveGridHiddenColumns(const QTableView *grid, const QString &section, int columns)
+{
+    QSettings ini(widthsFile(), QSettings::IniFormat);
+    ini.beginGroup(section);
+    QStringList hidden;
+    for (int column = 0; column < columns; ++column)
+        if (grid->isColumnHidden(column))
+            hidden << QString::number(column);
+    if (hidden.isEmpty())
+        ini.remove(HiddenKey);
+    else
+        ini.setValue(HiddenKey, hidden.join(QLatin1Char(',')));
 }

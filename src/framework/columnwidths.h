@@ -12,5 +12,12 @@ class QTableView;
 // first column 16 pixels and every other 64.
 void LoadGridColumnWidths(QTableView *grid, const QString &section, int columns);
 
-// Writes every column's width, creating the file and the section as needed.
+// Writes the width of every column shown, creating the file and the section
+// as needed; a hidden column keeps the width stored when it was last shown.
 void SaveGridColumnWidths(const QTableView *grid, const QString &section, int columns);
+
+// The columns the user hid, as the key "Hidden" of the section: their
+// numbers, separated by commas. Loading shows every other column (and the
+// first, should all be listed).
+void LoadGridHiddenColumns(QTableView *grid, const QString &section, int columns);
+void SaveGridHiddenColumns(const QTableView *grid, const QString &section, int columns);

@@ -679,16 +679,25 @@ Parts TDatasetExporter::DocumentParts() const
     parts.header = withRowCount(m_header, rows);
     parts.footer = withRowCount(m_footer, rows);
     parts.created = QLatin1String("Created: ") + m_locale.toString(now, m_dateTimeFormat);
-    for (int column = 0; column < m_model.columnCount(); ++column)
+    for (int column : writtenColumns())
         parts.columns.append({m_model.headerData(column, Qt::Horizontal).toString(),
                               numberColumn(m_model, column)});
     return parts;
 }
 
+QList<int> TDatasetExporter::writtenColumns() const
+{
+    QList<int> columns;
+    for (int column = 0; column < m_model.columnCount(); ++column)
+        if (!m_written || m_written(column))
+            columns << column;
+    return columns;
+}
+
 bool TDatasetExporter::Fill(Writer &writer, QFileDevice *file, const Progress &progress) const
 {
     const int rows = m_model.rowCount();
-    const int columns = m_model.columnCount();
+    const QList<int> columns = writtenColumns();
     QStringList cells;
     for (int row = 0; row < rows; ++row) {
         if (row % ProgressStep == 0) {
@@ -698,7 +707,7 @@ bool TDatasetExporter::Fill(Writer &writer, QFileDevice *file, const Progress &p
                 return false;
         }
         cells.clear();
-        for (int column = 0; column < columns; ++column) {
+        for (int column : columns) {
             const QVariant value = m_model.index(row, column).data();
             const QString text = ValueText(value);
             cells << (isTypedValue(value.typeId()) ? text : writer.textCell(text));

@@ -59,6 +59,10 @@ public:
     // Where the export date comes from; the system clock when not set.
     void SetClock(const Clock *clock) { m_clock = clock; }
 
+    // Which of the model's columns are written (by column number); every
+    // column when not set.
+    void SetColumnFilter(std::function<bool(int column)> written) { m_written = std::move(written); }
+
     // Writes the document to the file, replacing it. Returns false when the
     // progress cancelled (the file is then left untouched). A file that
     // cannot be written throws AppError. The clipboard format writes the
@@ -78,7 +82,10 @@ private:
     // given) as it goes.
     bool Fill(ExportDocument::Writer &writer, QFileDevice *file, const Progress &progress) const;
 
+    QList<int> writtenColumns() const;
+
     const QAbstractItemModel &m_model;
+    std::function<bool(int)> m_written;
     const Clock *m_clock = nullptr;
     QLocale m_locale;
     QString m_header;

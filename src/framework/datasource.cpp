@@ -60,6 +60,14 @@ void TDataSource::LimitTextLengths(TdmData &data, const QString &table)
             LimitToColumn(edit, data, table, link->field);
 }
 
+QList<QPair<QWidget *, QString>> TDataSource::Bindings() const
+{
+    QList<QPair<QWidget *, QString>> bindings;
+    for (const auto &link : m_links)
+        bindings.append({link->control, link->field});
+    return bindings;
+}
+
 bool TDataSource::AnyModified() const
 {
     for (const auto &link : m_links)

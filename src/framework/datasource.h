@@ -40,6 +40,9 @@ public:
     // Every bound line edit takes no more characters than its column holds.
     void LimitTextLengths(TdmData &data, const QString &table);
 
+    // Each bound control with its column.
+    QList<QPair<QWidget *, QString>> Bindings() const;
+
     bool AnyModified() const;
     void PostLinks();  // modified controls write their values into the row
 

@@ -1,6 +1,7 @@
 #include "framework/editbutton.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -35,4 +36,20 @@ void TEditButton::setText(const QString &text)
 void TEditButton::clear()
 {
     m_edit->clear();
+}
+
+void TEditButton::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_edit->accessibleName().isEmpty())
+        return;
+    for (const QLabel *label : window()->findChildren<QLabel *>()) {
+        if (label->buddy() == this || label->buddy() == m_edit) {
+            QString name = label->text().remove(QLatin1Char('&')).trimmed();
+            if (name.endsWith(QLatin1Char(':')))
+                name.chop(1);
+            m_edit->setAccessibleName(name);
+            return;
+        }
+    }
 }

@@ -25,6 +25,10 @@ public:
 signals:
     void buttonClicked();
 
+protected:
+    // The edit takes its name from the label that names this control.
+    void showEvent(QShowEvent *event) override;
+
 private:
     QLineEdit *m_edit;
     QToolButton *m_button;

@@ -3,7 +3,6 @@
 #include "common/apperror.h"
 #include "common/prompter.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
@@ -12,9 +11,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStandardPaths>
 #include <QTemporaryFile>
-#include <QUrl>
 #include <QVBoxLayout>
 
 using Format = TDatasetExporter::Format;
@@ -58,14 +55,24 @@ QString temporaryFile(const TDatasetExporter::FormatInfo &info)
     return file.fileName();
 }
 
-// The file the user names, given the format's extension when it has none.
-QString chosenFile(Prompter &prompter, const TDatasetExporter::FormatInfo &info)
+// The folder the last export went to, for this run of the program.
+QString &lastFolder()
 {
-    QString path = prompter.saveFileName(
-        QStringLiteral("Save document"),
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), info.filter());
-    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
+    static QString folder = QDir::homePath();
+    return folder;
+}
+
+// The file the user names, given the format's extension when it has none.
+QString chosenFile(Prompter &prompter, const TDatasetExporter::FormatInfo &info,
+                   const QString &documentName)
+{
+    const QString proposed = QDir(lastFolder()).filePath(documentName + QLatin1Char('.') + info.extension);
+    QString path = prompter.saveFileName(QStringLiteral("Save document"), proposed, info.filter());
+    if (path.isEmpty())
+        return path;
+    if (QFileInfo(path).suffix().isEmpty())
         path += QLatin1Char('.') + info.extension;
+    lastFolder() = QFileInfo(path).absolutePath();
     return path;
 }
 
@@ -88,6 +95,7 @@ TExportDialog::TExportDialog(QWidget *parent) : QDialog(parent)
     }
     auto *formatsLabel = new QLabel(QStringLiteral("E&xport formats:"));
     formatsLabel->setBuddy(m_formats);
+    m_formats->setAccessibleName(QStringLiteral("Export formats"));
     auto *exportButton = new QPushButton(QStringLiteral("&Export"));
     exportButton->setDefault(true);
     auto *cancelButton = new QPushButton(QStringLiteral("&Cancel"));
@@ -118,7 +126,7 @@ bool TExportDialog::ViewOnly() const
 }
 
 void TExportDialog::Execute(const TDatasetExporter &exporter, Prompter &prompter,
-                            QWidget *parent, const FileOpener &open)
+                            QWidget *parent, const QString &documentName)
 {
     TExportDialog dialog(parent);
     if (prompter.runDialog(dialog) != QDialog::Accepted)
@@ -133,7 +141,7 @@ void TExportDialog::Execute(const TDatasetExporter &exporter, Prompter &prompter
                 prompter.information(QStringLiteral("Data was copied to clipboard!"));
             return;
         }
-        const QString path = viewOnly ? temporaryFile(info) : chosenFile(prompter, info);
+        const QString path = viewOnly ? temporaryFile(info) : chosenFile(prompter, info, documentName);
         if (path.isEmpty())
             return;
         const bool written = withProgress(parent, [&](const auto &progress) {
@@ -145,8 +153,7 @@ void TExportDialog::Execute(const TDatasetExporter &exporter, Prompter &prompter
             QFile::remove(path);
             return;
         }
-        const QUrl url = QUrl::fromLocalFile(path);
-        if (!(open ? open(url) : QDesktopServices::openUrl(url)))
+        if (!prompter.openDocument(path))
             prompter.error(QStringLiteral("The file %1 could not be opened.")
                                .arg(QDir::toNativeSeparators(path)));
     });

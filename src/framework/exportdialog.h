@@ -3,12 +3,10 @@
 #include "framework/datasetexporter.h"
 
 #include <QDialog>
-#include <functional>
 
 class Prompter;
 class QListWidget;
 class QRadioButton;
-class QUrl;
 class QWidget;
 
 // "Export List Contents": where the list goes (a file, or a temporary file
@@ -18,9 +16,6 @@ class TExportDialog : public QDialog
 {
     Q_OBJECT
 public:
-    // Opens a written file in the desktop's viewer for its type.
-    using FileOpener = std::function<bool(const QUrl &)>;
-
     explicit TExportDialog(QWidget *parent = nullptr);
 
     TDatasetExporter::Format SelectedFormat() const;
@@ -28,11 +23,13 @@ public:
 
     // The list's Export command: asks through the dialog, then writes the
     // list with a progress window. "Export to file" asks for the file with
-    // the save dialog; "View only" writes a temporary file and opens it; the
-    // clipboard format copies and says so. Errors are shown, never thrown.
-    // Without an opener the desktop's is used.
+    // the save dialog, proposing documentName with the format's extension in
+    // the folder used last (the home folder at first); "View only" writes a
+    // temporary file and opens it with the desktop's program; the clipboard
+    // format copies and says so. Errors are shown, never thrown.
     static void Execute(const TDatasetExporter &exporter, Prompter &prompter,
-                        QWidget *parent = nullptr, const FileOpener &open = {});
+                        QWidget *parent = nullptr,
+                        const QString &documentName = QStringLiteral("List"));
 
 private:
     QRadioButton *m_viewOnly;

@@ -21,6 +21,7 @@ TNavigatorBar::TNavigatorBar(QAbstractItemView *view, QWidget *parent)
         b->setObjectName(QLatin1String(name));
         b->setIcon(style()->standardIcon(icon));
         b->setToolTip(tip);
+        b->setAccessibleName(tip);
         b->setAutoRaise(true);
         layout->addWidget(b);
         return b;
@@ -32,10 +33,12 @@ TNavigatorBar::TNavigatorBar(QAbstractItemView *view, QWidget *parent)
     m_number->setButtonSymbols(QAbstractSpinBox::NoButtons);
     m_number->setFixedWidth(60);
     m_number->setAlignment(Qt::AlignRight);
+    m_number->setAccessibleName(tr("Record number"));
     layout->addWidget(m_number);
     m_count = new QLabel(this);
     m_count->setObjectName(QStringLiteral("RecordCount"));
     m_count->setMinimumWidth(60);
+    m_count->setAccessibleName(tr("Record count"));
     layout->addWidget(m_count);
     m_next = button("NextButton", QStyle::SP_MediaSeekForward, tr("Next record"));
     m_last = button("LastButton", QStyle::SP_MediaSkipForward, tr("Last record"));

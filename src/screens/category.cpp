@@ -32,6 +32,7 @@ TCategoryDetailForm::TCategoryDetailForm(Prompter &prompter, Clock &clock, QWidg
     ActiveCheck = new QCheckBox(details);
     ActiveCheck->setObjectName(QStringLiteral("ActiveCheck"));
     ActiveCheck->move(56, 48);
+    activeLabel->setBuddy(ActiveCheck);
 
     auto *description = new QGroupBox(QStringLiteral("Description"), Panel());
     description->setGeometry(8, 96, 241, 217);

@@ -243,12 +243,16 @@ void TListTimesheetsFrame::PrepareReport()
     DurationGrandTotal = 0;
     PauseGrandTotal = 0;
     AmountGrandTotal = 0;
-    // The print removes this order again when it is over.
+    // The print removes this order again when it is over. The layouts group
+    // by client, then project (under each category), so the rows come in that
+    // order: sorted by project alone, a client's projects would split into
+    // several client groups and same-named projects of two clients would
+    // share one total.
     if (PrintVariant == 1) {
-        ListDataset->SetIndexFieldNames(QStringLiteral("PR_NAME;TS_STARTDATE;TS_STARTTIME"));
+        ListDataset->SetIndexFieldNames(QStringLiteral("CL_NAME;PR_NAME;TS_STARTDATE;TS_STARTTIME"));
         ListReportName = QStringLiteral("listtimesheets");
     } else {
-        ListDataset->SetIndexFieldNames(QStringLiteral("CA_NAME;PR_NAME"));
+        ListDataset->SetIndexFieldNames(QStringLiteral("CA_NAME;CL_NAME;PR_NAME;TS_STARTDATE;TS_STARTTIME"));
         ListReportName = QStringLiteral("listtimesheetscat");
     }
     TBaseListFrame::PrepareReport();

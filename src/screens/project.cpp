@@ -130,6 +130,7 @@ TProjectDetailForm::TProjectDetailForm(Prompter &prompter, Clock &clock, QWidget
     ProjectStatus->setEditable(true);
     ProjectStatus->setInsertPolicy(QComboBox::NoInsert);
     datesForm->addRow(QStringLiteral("Status"), ProjectStatus);
+    ProjectStatus->lineEdit()->setAccessibleName(QStringLiteral("Status"));
     PercentComplete = new TDBPositiveFloatEdit(dates);
     PercentComplete->setObjectName(QStringLiteral("PercentComplete"));
     PercentComplete->setFixedWidth(81);

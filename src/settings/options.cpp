@@ -286,6 +286,7 @@ QWidget *TOptionsForm::buildDataPage()
     page->setObjectName(QStringLiteral("DataSheet"));
     BackupLocation = new QLineEdit;
     BackupLocation->setObjectName(QStringLiteral("BackupLocation"));
+    BackupLocation->setAccessibleName(QStringLiteral("Location"));
     BackupLocationButton = browseButton(QStringLiteral("Browse for the backup location"));
     BackupLocationButton->setObjectName(QStringLiteral("BackupLocationButton"));
     BackupDelete = checkBox("BackupDelete", QStringLiteral("Backup Data Before Delete:"));
@@ -324,6 +325,7 @@ QWidget *TOptionsForm::buildReportsPage()
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("ReportsSheet"));
     LogoFileName = new QLineEdit;
+    LogoFileName->setAccessibleName(QStringLiteral("Filename"));
     LogoFileName->setObjectName(QStringLiteral("LogoFileName"));
     LogoFileNameButton = browseButton(QStringLiteral("Browse for the logo file"));
     LogoFileNameButton->setObjectName(QStringLiteral("LogoFileNameButton"));

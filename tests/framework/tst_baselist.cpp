@@ -2,10 +2,16 @@
 #include "data/clientdataset.h"
 #include "data/sqlfilterclass.h"
 #include "framework/baselist.h"
+#include "framework/columnchooser.h"
 #include "framework/listgridmodel.h"
 #include "framework/validators.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -135,6 +141,53 @@ private slots:
         frame->ListGridTitleClick(0);
         QCOMPARE(orderLine(), QString("ORDER BY CL_NAME DESC"));
         QCOMPARE(names(), QStringList{"Acme"});
+    }
+
+    void theCornerChoosesColumnsAndTheChoiceStays()
+    {
+        auto *corner = frame->ListGrid->findChild<QAbstractButton *>();
+        QVERIFY(corner);
+        // The last shown column cannot go.
+        f->prompter.dialogScripts.enqueue([this](QDialog &d) {
+            auto &chooser = static_cast<TColumnChooser &>(d);
+            QCOMPARE(chooser.windowTitle(), QString("Select columns"));
+            QCOMPARE(chooser.ColumnList->item(1)->text(), QString("Contact"));
+            chooser.WithFieldNames->setChecked(true);
+            QCOMPARE(chooser.ColumnList->item(1)->text(), QString("Contact [CL_CONTACT]"));
+            chooser.ColumnList->item(0)->setCheckState(Qt::Unchecked);
+            chooser.ColumnList->item(1)->setCheckState(Qt::Unchecked);
+            chooser.OkButton->click();
+            QCOMPARE(chooser.result(), int(FakePrompter::StillOpen));
+            QCOMPARE(f->prompter.texts(), QStringList{"At least one column must be visible!"});
+            chooser.ColumnList->item(0)->setCheckState(Qt::Checked);
+            chooser.OkButton->click();
+        });
+        corner->click();
+        QVERIFY(!frame->ListGrid->isColumnHidden(0));
+        QVERIFY(frame->ListGrid->isColumnHidden(1));
+
+        // An export writes the fields of the list but the hidden one.
+        const QString target = f->folder.filePath("clients.csv");
+        f->prompter.dialogScripts.enqueue([](QDialog &d) {
+            auto *formats = d.findChild<QListWidget *>("FormatList");
+            formats->setCurrentItem(formats->findItems("CSV", Qt::MatchExactly).value(0));
+            d.findChild<QPushButton *>("ExportButton")->click();
+        });
+        f->prompter.fileNames.enqueue(target);
+        frame->ExportAction->trigger();
+        QVERIFY(f->prompter.fileDialogs.last().contains("Save document|" + QDir::homePath()));
+        QVERIFY(f->prompter.fileDialogs.last().contains("/SearchClients.csv|"));
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY(text.contains("CL_NAME") && text.contains("CL_PK"));
+        QVERIFY(!text.contains("CL_CONTACT"));
+
+        // Hidden columns stay hidden when the list opens again.
+        delete frame;
+        frame = TBaseListFrame::Create<TSearchClientsFrame>(f->prompter, f->clock, nullptr);
+        QVERIFY(frame->ListGrid->isColumnHidden(1));
+        QVERIFY(!frame->ListGrid->isColumnHidden(0));
     }
 };
 

@@ -244,15 +244,10 @@ private slots:
     {
         FakePrompter prompter;
         chooseInDialog(prompter, QStringLiteral("Word"), true);
-        QList<QUrl> opened;
+        TExportDialog::Execute(*m_exporter, prompter);
 
-        TExportDialog::Execute(*m_exporter, prompter, nullptr, [&](const QUrl &url) {
-            opened << url;
-            return true;
-        });
-
-        QCOMPARE(opened.size(), 1);
-        const QString path = opened[0].toLocalFile();
+        QCOMPARE(prompter.documentsOpened.size(), 1);
+        const QString path = prompter.documentsOpened[0];
         QVERIFY(path.endsWith(QStringLiteral(".docx")));
         QVERIFY(wordText(path).contains(QStringLiteral("Zorvant Clients")));
         QVERIFY(prompter.fileDialogs.isEmpty());

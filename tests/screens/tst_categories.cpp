@@ -77,12 +77,14 @@ private slots:
         QCOMPARE(frame->RecordCountLabel->text(), QString("Total No. of Records: 3"));
         QVERIFY(f->prompter.messages.isEmpty());
 
+        // Qt draws its descending order as the up arrow, which reads ascending.
         frame->ListGridTitleClick(0);
         QVERIFY(frame->ListSQL.endsWith("ORDER BY CA_NAME ASC\r\n"));
         QCOMPARE(frame->JvStatusBar1->currentMessage(), QString("SORTED BY Category"));
+        QCOMPARE(frame->ListGrid->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
         frame->ListGridTitleClick(0);
         QCOMPARE(names(frame), (QStringList{"Coding", "Build", "Analysis"}));
-        QCOMPARE(frame->ListGrid->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+        QCOMPARE(frame->ListGrid->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
 
         // The navigator moves through the rows and shows where it is.
         TNavigatorBar *nav = frame->SMDBAccessNavigator1;

@@ -434,8 +434,9 @@ private slots:
             QCOMPARE(frame->DurationGrandTotal, 31.25 / 24);
         }
         QCOMPARE(f->prompter.dialogsShown, QStringList(4, "ReportPreview"));
-        const QString byCategory = "CA_NAME;PR_NAME Beta,Alpha,Alpha,Gamma";
-        const QString byProject = "PR_NAME;TS_STARTDATE;TS_STARTTIME Alpha,Alpha,Beta,Gamma";
+        // In the layouts' groups: category, client, project.
+        const QString byCategory = "CA_NAME;CL_NAME;PR_NAME;TS_STARTDATE;TS_STARTTIME Beta,Alpha,Alpha,Gamma";
+        const QString byProject = "CL_NAME;PR_NAME;TS_STARTDATE;TS_STARTTIME Alpha,Alpha,Beta,Gamma";
         QCOMPARE(orders, (QStringList{byCategory, byProject, byProject, byCategory}));
         QCOMPARE(keys(frame), (QStringList{"{R3}", "{R1}", "{R2}", "{R4}"}));
         QVERIFY(f->prompter.messages.isEmpty());
