@@ -14,14 +14,17 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // Rows inside a group box: 24 pixels apart from the top 21, labels at the
-// left 8 and three pixels lower, controls at the left 88.
+// left 8 and three pixels lower, controls at the left 88 (further right when
+// the font in use makes a label wider than its room).
 class GroupRows
 {
 public:
-    explicit GroupRows(QGroupBox *box) : m_box(box) {}
+    GroupRows(QGroupBox *box, int controlLeft) : m_box(box), m_left(controlLeft) {}
 
     template <typename Control>
     Control *add(const QString &label, Control *control, int width, const QString &name)
@@ -29,7 +32,7 @@ public:
         const int top = 21 + 24 * m_row++;
         control->setParent(m_box);
         control->setObjectName(name);
-        control->setGeometry(88, top, width, 21);
+        control->setGeometry(m_left, top, width, 21);
         if (label.isEmpty())
             return control;
         auto *caption = new QLabel(label, m_box);
@@ -40,6 +43,7 @@ public:
 
 private:
     QGroupBox *m_box;
+    int m_left;
     int m_row = 0;
 };
 
@@ -63,7 +67,11 @@ TClientDetailForm::TClientDetailForm(Prompter &prompter, Clock &clock, QWidget *
         box->setGeometry(8, top, 377, height);
         return box;
     };
-    GroupRows details(group(QStringLiteral("Client Details"), 8, 129));
+    const QFontMetrics metrics(font());
+    int left = 88;
+    for (const char *label : {"Contact Name:", "Email Address:", "Default Rate:", "Suburb/City:", "Mobile No.:"})
+        left = std::max(left, 8 + metrics.horizontalAdvance(QLatin1String(label)) + 8);
+    GroupRows details(group(QStringLiteral("Client Details"), 8, 129), left);
     NameEdit = details.add(QStringLiteral("Name:"), new QLineEdit, 250, QStringLiteral("NameEdit"));
     ContactEdit = details.add(QStringLiteral("Contact Name:"), new QLineEdit, 200,
                               QStringLiteral("ContactEdit"));
@@ -72,7 +80,7 @@ TClientDetailForm::TClientDetailForm(Prompter &prompter, Clock &clock, QWidget *
     DefaultRate = details.add(QStringLiteral("Default Rate:"), new TDBPositiveFloatEdit, 81,
                               QStringLiteral("DefaultRate"));
 
-    GroupRows address(group(QStringLiteral("Address Details"), 144, 153));
+    GroupRows address(group(QStringLiteral("Address Details"), 144, 153), left);
     Address1Edit = address.add(QStringLiteral("Address:"), new QLineEdit, 250,
                                QStringLiteral("Address1Edit"));
     Address2Edit = address.add(QString(), new QLineEdit, 250, QStringLiteral("Address2Edit"));
@@ -83,7 +91,7 @@ TClientDetailForm::TClientDetailForm(Prompter &prompter, Clock &clock, QWidget *
                                QStringLiteral("PostCodeEdit"));
     StateEdit = address.add(QStringLiteral("State:"), new QLineEdit, 120, QStringLiteral("StateEdit"));
 
-    GroupRows contact(group(QStringLiteral("Contact Details"), 304, 105));
+    GroupRows contact(group(QStringLiteral("Contact Details"), 304, 105), left);
     PhoneEdit = contact.add(QStringLiteral("Phone No.:"), new QLineEdit, 120, QStringLiteral("PhoneEdit"));
     FaxEdit = contact.add(QStringLiteral("Fax No.:"), new QLineEdit, 120, QStringLiteral("FaxEdit"));
     MobileEdit = contact.add(QStringLiteral("Mobile No.:"), new QLineEdit, 120,

@@ -10,16 +10,21 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <algorithm>
+
 TListClientsFrame::TListClientsFrame(Prompter &prompter, Clock &clock, QWidget *parent)
     : TBaseListFrame(prompter, clock, parent)
 {
     setObjectName(QStringLiteral("ListClientsFrame"));
-    auto searchEdit = [this](const QString &label, int top, const char *name, const char *column) {
+    // The edits stand at the left 80, further right when the font in use
+    // makes a label wider than its room.
+    const int left = std::max(80, 8 + QFontMetrics(font()).horizontalAdvance(QStringLiteral("Client Name:")) + 6);
+    auto searchEdit = [this, left](const QString &label, int top, const char *name, const char *column) {
         auto *caption = new QLabel(label, SearchBox);
         caption->move(8, top + 3);
         auto *edit = new QLineEdit(SearchBox);
         edit->setObjectName(QLatin1String(name));
-        edit->setGeometry(80, top, 200, 21);
+        edit->setGeometry(left, top, 200, 21);
         caption->setBuddy(edit);
         ForceCapitals(edit);
         LimitToColumn(edit, *dmData, GetTableName(), QLatin1String(column));

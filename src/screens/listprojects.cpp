@@ -15,21 +15,26 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <algorithm>
+
 TListProjectsFrame::TListProjectsFrame(Prompter &prompter, Clock &clock, QWidget *parent)
     : TBaseListFrame(prompter, clock, parent)
 {
     setObjectName(QStringLiteral("ListProjectsFrame"));
+    // The fields stand at the left 80, further right when the font in use
+    // makes a label wider than its room.
+    const int left = std::max(80, 8 + QFontMetrics(font()).horizontalAdvance(QStringLiteral("Project Name:")) + 6);
     auto *clientLabel = new QLabel(QStringLiteral("Client Name:"), SearchBox);
     clientLabel->move(8, 24);
     ClientName = new TEditButton(QStringLiteral("Choose the client or project"), SearchBox);
     ClientName->setObjectName(QStringLiteral("ClientName"));
-    ClientName->setGeometry(80, 21, 226, 21);
+    ClientName->setGeometry(left, 21, 226, 21);
     clientLabel->setBuddy(ClientName->Edit());
     auto *projectLabel = new QLabel(QStringLiteral("Project Name:"), SearchBox);
     projectLabel->move(8, 48);
     ProjectName = new QLineEdit(SearchBox);
     ProjectName->setObjectName(QStringLiteral("ProjectName"));
-    ProjectName->setGeometry(80, 45, 200, 21);
+    ProjectName->setGeometry(left, 45, 200, 21);
     projectLabel->setBuddy(ProjectName);
     ForceCapitals(ProjectName);
     LimitToColumn(ProjectName, *dmData, GetTableName(), QStringLiteral("PR_NAME"));

@@ -94,7 +94,7 @@ const QColor Cream(255, 251, 240);
 // left 8 and three pixels lower, controls in two columns.
 constexpr int LabelLeft = 8;
 constexpr int FirstColumn = 110;
-constexpr int SecondColumn = 206;
+constexpr int SecondColumn = 216;
 constexpr int GroupWidth = 369;
 
 int rowTop(int row)
@@ -166,7 +166,7 @@ TTimesheetDetailForm::TTimesheetDetailForm(Prompter &prompter, Clock &clock, QWi
     addLabel(GroupBox1, QStringLiteral("Category/Task:"), JvDBLookupCombo1, 2);
 
     GroupBox2 = group("GroupBox2", QStringLiteral("Time Details"), 116, 122);
-    StartDate = place(GroupBox2, new QDateEdit, "StartDate", FirstColumn, 0, 90);
+    StartDate = place(GroupBox2, new QDateEdit, "StartDate", FirstColumn, 0, 100);
     StartDate->setCalendarPopup(true);
     StartDate->setDisplayFormat(LocaleFormats::shortDateFormat());
     addLabel(GroupBox2, QStringLiteral("Start Date/Time:"), StartDate, 0);

@@ -191,6 +191,9 @@ TOptionsForm::TOptionsForm(const QString &baseDir, Prompter &prompter, QWidget *
     buttons->addWidget(SaveButton);
     buttons->addWidget(Button2);
 
+    // Every tab shows: the dialog is as wide as its tabs need.
+    PageControl1->setUsesScrollButtons(false);
+    PageControl1->setElideMode(Qt::ElideNone);
     auto *layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(PageControl1);
