@@ -5,6 +5,7 @@
 // framework/windowplacement.cpp.
 #include "app/main.h"
 
+#include "app/sessionsignals.h"
 #include "app/tray.h"
 
 #include "common/apperror.h"
@@ -30,6 +31,7 @@
 #include "screens/timesheet.h"
 #include "settings/optionsclass.h"
 #include "timer/projecttimer.h"
+#include "timer/runrecovery.h"
 
 #include <QAction>
 #include <QApplication>
@@ -112,6 +114,12 @@ void TMainForm::FormCreate(const QString &baseDir)
     // every later database operation reports its own error.
     dmData = new TdmData(m_prompter, *ProgramOptions, qApp);
     guarded(m_prompter, [] { dmData->DataModuleCreate(); });
+    // The database client library has put its own handlers on SIGINT and
+    // SIGTERM at that attach, failed or not; ours replace them.
+    m_sessionSignals = new TSessionSignals(this);
+    connect(m_sessionSignals, &TSessionSignals::Received, this, &TMainForm::EndSession);
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &TMainForm::EndSession);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &TMainForm::EndSession);
 
     resize(620, 540);
     setMinimumSize(620, 540);
@@ -224,6 +232,8 @@ void TMainForm::SetupForm()
     createStatusBar();
     createTray();
     createTimerFrame();
+    // Before the check: a recovered run may be one more unclassified record.
+    guarded(m_prompter, [this] { RecoverLeftOverRuns(m_prompter, m_clock, m_baseDir); });
     guarded(m_prompter, [] { dmData->CheckUnclassifiedRecords(); });
 }
 
@@ -499,10 +509,12 @@ bool TMainForm::FormCloseQuery()
         return false;
     if (ProgramOptions->BackupOnExit)
         guarded(m_prompter, [this] { dmData->BackupOrRestore(BackupAction->objectName()); });
-    // Runs the database refused are stored now, or given up only when the user says so.
+    // Runs the database refused are stored now; their journals offer them
+    // again at the next start.
     if (m_timerFrame && m_timerFrame->UnstoredRunCount() > 0 && !m_timerFrame->StoreUnstoredRuns()
-        && !m_prompter.confirm(QStringLiteral("%1 timer run(s) could not be stored in the database "
-                                              "and will be lost.\nDo you still want to quit?")
+        && !m_prompter.confirm(QStringLiteral("%1 timer run(s) could not be stored in the database.\n"
+                                              "The next start offers to store them.\n"
+                                              "Do you still want to quit?")
                                    .arg(m_timerFrame->UnstoredRunCount())))
         return false;
     // A failing check is reported and closing goes on: with a missing database
@@ -514,7 +526,7 @@ bool TMainForm::FormCloseQuery()
 void TMainForm::closeEvent(QCloseEvent *event)
 {
     event->ignore();
-    if (m_closed) {
+    if (m_closed || m_sessionEnded) {
         event->accept();
         return;
     }
@@ -522,13 +534,30 @@ void TMainForm::closeEvent(QCloseEvent *event)
     if (dmData->BackupRunning() || !FormCloseQuery())
         return;
     storePlacement();
-    FreeProgramObjects();
     m_closed = true;
+    FreeProgramObjects();
     event->accept();
     m_tray->Hide();
     // Closed from the tray the window is hidden, and closing a hidden window
     // does not end the program by itself.
     QCoreApplication::quit();
+}
+
+void TMainForm::EndSession()
+{
+    if (m_closed || m_sessionEnded)
+        return;
+    m_sessionEnded = true;
+    // First, so that a dialog still open, or opened by what follows,
+    // returns at once instead of waiting for an answer.
+    QCoreApplication::exit(0);
+    if (m_timerFrame)
+        m_timerFrame->EndSession();
+    // A window never shown has no placement of its own to keep.
+    if (m_placementApplied)
+        storePlacement(false);
+    if (m_tray)
+        m_tray->Hide();
 }
 
 void TMainForm::FreeProgramObjects()
@@ -596,7 +625,7 @@ QString TMainForm::PlacementFile() const
     return m_baseDir + QStringLiteral("mainform.xml");
 }
 
-void TMainForm::storePlacement()
+void TMainForm::storePlacement(bool report)
 {
     TWindowPlacement placement;
     placement.showCmd = isMaximized()   ? TWindowPlacement::Maximized
@@ -604,7 +633,15 @@ void TMainForm::storePlacement()
                                         : TWindowPlacement::Normal;
     placement.pixelsPerInch = screen() ? int(screen()->logicalDotsPerInch()) : 96;
     placement.normal = normalGeometry();
-    guarded(m_prompter, [&] { WriteWindowPlacement(PlacementFile(), placement); });
+    if (report) {
+        guarded(m_prompter, [&] { WriteWindowPlacement(PlacementFile(), placement); });
+        return;
+    }
+    try {
+        WriteWindowPlacement(PlacementFile(), placement);
+    } catch (const std::exception &) {
+        // The session is ending: nobody is there to read about it.
+    }
 }
 
 void TMainForm::applyPlacement()

@@ -15,6 +15,7 @@ class QTabWidget;
 class QToolButton;
 class TBaseListFrame;
 class TProjectTimerFrame;
+class TSessionSignals;
 class TTrayIcon;
 
 // The main window. Creating it brings the program to life: the duration
@@ -22,6 +23,10 @@ class TTrayIcon;
 // last, the check for unclassified timer records. It hosts the project timer
 // on its first page and one page per record list, owns the tray icon, keeps
 // its placement in mainform.xml and runs the closing sequence.
+//
+// The end of the desktop session (SIGTERM, SIGINT or SIGHUP, the session
+// manager's request, or any other end of the application's event loop) does
+// not go through the closing sequence: see EndSession.
 class TMainForm : public QMainWindow
 {
     Q_OBJECT
@@ -54,6 +59,17 @@ public:
     void PauseTimerActionExecute();
     void TrayMenuAboutToShow();
     QString PlacementFile() const;
+
+    // The session ends and cannot wait for an answer: every run in progress
+    // stops at this moment and is stored (the interruption dialogs close),
+    // the placement is written and every event loop ends, so the program
+    // ends with 0 and frees the program objects (the timer frame writes its
+    // column widths, the data files close) as the window goes. Nothing is
+    // asked or refused: no confirmation, no backup on exit, no unclassified-
+    // records warning. A run the database refuses keeps its journal for the
+    // next start.
+    void EndSession();
+    bool SessionEnded() const { return m_sessionEnded; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -88,7 +104,7 @@ private:
     void AboutActionExecute();
     bool FormCloseQuery();
     void FreeProgramObjects();
-    void storePlacement();
+    void storePlacement(bool report = true);
     void applyPlacement();
     bool timerRunning() const;
 
@@ -106,4 +122,6 @@ private:
     QMenu *m_trayMenu = nullptr;
     bool m_placementApplied = false;
     bool m_closed = false;
+    bool m_sessionEnded = false;
+    TSessionSignals *m_sessionSignals = nullptr;
 };

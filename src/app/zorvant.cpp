@@ -29,6 +29,12 @@ int main(int argc, char *argv[])
     TMainForm form(prompter, clock, QCoreApplication::applicationDirPath());
     MainForm = &form;
     prompter.setParent(&form);
+    // The session ended while start-up asked something: the event loop
+    // would start again with nothing to end it.
+    if (form.SessionEnded()) {
+        MainForm = nullptr;
+        return 0;
+    }
     form.show();
     const int result = QApplication::exec();
     MainForm = nullptr;

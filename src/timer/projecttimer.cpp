@@ -21,6 +21,7 @@
 #include "screens/category.h"
 #include "settings/optionsclass.h"
 #include "timer/interrupt.h"
+#include "timer/runjournal.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,7 +44,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
-#include <QUuid>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -303,6 +303,13 @@ void TProjectTimerFrame::InitFrame()
         if (m_categoriesResetting)
             return;
         m_categoryKey = index < 0 ? QString() : categories->Value(index, QStringLiteral("CA_PK")).toString();
+        if (m_run.InProgress())
+            journalRun();
+    });
+    connect(ProjectGrid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
+        if (m_run.InProgress() && item->row() == m_activeRow && item->column() == BillableColumn
+            && (item->checkState() == Qt::Checked) != m_journaledBillable)
+            journalRun();
     });
     restoreCategory();
 
@@ -458,6 +465,7 @@ void TProjectTimerFrame::StartTimer()
     }
     ProjectNotes->clear();
     m_activeRow = row;
+    m_runKey = NewRecordKey();
     m_run.Start(m_clock.now());
     Timer->start();
     TimerActive = true;
@@ -468,6 +476,7 @@ void TProjectTimerFrame::StartTimer()
     StatusPanel0->setText(TimerActiveText);
     if (OnTimerStateChange)
         OnTimerStateChange(true);
+    journalRun();
     m_savedRowColor = cell(row, ProjectNameColumn)->background();
     setRowBackground(row, ActiveRowColor);
 }
@@ -477,6 +486,9 @@ void TProjectTimerFrame::TimerTimer()
     if (!m_run.InProgress())
         return;
     const QDateTime now = m_clock.now();
+    // The heartbeat: at least once a minute, as the minute changes.
+    if (now.toSecsSinceEpoch() / 60 != m_heartbeat.toSecsSinceEpoch() / 60)
+        journalRun();
     cell(m_activeRow, DurationColumn)->setText(shortDurationText(m_run.Elapsed(now)));
     const bool pastStopTime = ProgramOptions->AutoStop
                               && now.time() > DateTimeValue::toTime(ProgramOptions->AutoStopTime);
@@ -523,46 +535,72 @@ void TProjectTimerFrame::StopTimer()
 
 void TProjectTimerFrame::writeTimesheet()
 {
-    const bool temp = cellText(m_activeRow, ProjectNameColumn) == TempProjectName;
-    const double rate = temp ? QLocale().toDouble(cellText(m_activeRow, RateColumn)) : m_projectRate;
-    const bool billable = cell(m_activeRow, BillableColumn)->checkState() == Qt::Checked;
-    const double amount =
-        billable ? ComputeAmount(std::llround(rate * 10000), m_run.NetDuration()) / 10000 : 0.0;
-    const QDateTime now = m_clock.now();
-    using namespace DateTimeValue;
-    m_unstoredRuns.append({
-        {QStringLiteral("TS_PK"), QUuid::createUuid().toString(QUuid::WithBraces).toUpper()},
-        {QStringLiteral("TS_STARTDATE"), m_run.StartMoment().date()},
-        {QStringLiteral("TS_STARTTIME"), m_run.StartMoment().time()},
-        {QStringLiteral("TS_ENDDATE"), m_run.EndMoment().date()},
-        {QStringLiteral("TS_ENDTIME"), m_run.EndMoment().time()},
-        {QStringLiteral("TS_DURATION"), toTime(m_run.NetDuration())},
-        {QStringLiteral("TS_PAUSE"), toTime(m_run.PauseTotal())},
-        {QStringLiteral("TS_RATE"), rate},
-        {QStringLiteral("TS_BILLABLE"), billable ? 1 : 0},
-        {QStringLiteral("TS_AMOUNT"), amount},
-        {QStringLiteral("TS_CL"), m_clientKey},
-        {QStringLiteral("TS_PR"), m_projectKey},
-        {QStringLiteral("TS_USER"), QStringLiteral("")},
-        {QStringLiteral("TS_CA"), m_categoryKey},
-        {QStringLiteral("TS_NOTES"), ProjectNotes->toPlainText()},
-        {QStringLiteral("TS_CREATEDATE"), now},
-        {QStringLiteral("TS_UPDATEDATE"), now},
-    });
+    // The stopped run's journal stays until the database has its record.
+    journalRun();
+    m_unstoredRuns.append(TimesheetValues(currentRecord(), m_run, m_clock.now()));
     StoreUnstoredRuns();
+}
+
+TRunRecord TProjectTimerFrame::currentRecord() const
+{
+    TRunRecord record;
+    record.key = m_runKey;
+    record.projectKey = m_projectKey;
+    record.projectName = cellText(m_activeRow, ProjectNameColumn);
+    record.clientKey = m_clientKey;
+    record.categoryKey = m_categoryKey;
+    // The temporary project is charged at the rate its row shows.
+    record.rate = record.projectName == TempProjectName
+        ? QLocale().toDouble(cellText(m_activeRow, RateColumn))
+        : m_projectRate;
+    const QTableWidgetItem *billable = ProjectGrid->item(m_activeRow, BillableColumn);
+    record.billable = billable && billable->checkState() == Qt::Checked;
+    record.notes = ProjectNotes->toPlainText();
+    return record;
+}
+
+void TProjectTimerFrame::journalRun()
+{
+    const TRunRecord record = currentRecord();
+    m_heartbeat = m_clock.now();
+    m_journaledBillable = record.billable;
+    QString error;
+    if (RunJournal::Write(RunJournal::FilePath(ProgramOptions->BaseDir(), record.key),
+                          {record, m_run, m_heartbeat}, &error)
+        || m_journalErrorShown || m_quiet)
+        return;
+    // Once: the next heartbeat would fail the same way.
+    m_journalErrorShown = true;
+    m_prompter.warning(QStringLiteral("The timer cannot keep the journal of its run in %1\n"
+                                      "The run is stored when it stops, but it would be lost if the "
+                                      "program ended unexpectedly.")
+                           .arg(error));
 }
 
 bool TProjectTimerFrame::StoreUnstoredRuns()
 {
-    // Only the new rows go to the database; none of the table is read.
-    const bool stored = guarded(m_prompter, [this] {
-        while (!m_unstoredRuns.isEmpty()) {
-            InsertRow(*dmData, QStringLiteral("TIMESHEET"), m_unstoredRuns.first());
-            m_unstoredRuns.removeFirst();
+    bool stored = true;
+    if (m_quiet) {
+        try {
+            storeRuns();
+        } catch (const std::exception &) {
+            stored = false;
         }
-    });
+    } else {
+        stored = guarded(m_prompter, [this] { storeRuns(); });
+    }
     showUnstoredRuns();
     return stored;
+}
+
+void TProjectTimerFrame::storeRuns()
+{
+    // Only the new rows go to the database; none of the table is read.
+    while (!m_unstoredRuns.isEmpty()) {
+        InsertRow(*dmData, QStringLiteral("TIMESHEET"), m_unstoredRuns.first());
+        RunJournal::Remove(ProgramOptions->BaseDir(),
+                           m_unstoredRuns.takeFirst().value(QStringLiteral("TS_PK")).toString());
+    }
 }
 
 void TProjectTimerFrame::TakeUnstoredRuns(TProjectTimerFrame &other)
@@ -596,6 +634,7 @@ void TProjectTimerFrame::TogglePause()
         PauseAction->setText(ResumeCaption);
     }
     SetRunningControls(true);
+    journalRun();
 }
 
 void TProjectTimerFrame::InterruptTimer()
@@ -604,6 +643,7 @@ void TProjectTimerFrame::InterruptTimer()
         return;
     m_run.BeginInterruption(m_clock.now());
     SetRunningControls(true);
+    journalRun();
     {
         TInterruptForm form(m_prompter, m_clock, this);
         m_prompter.runDialog(form);
@@ -614,6 +654,20 @@ void TProjectTimerFrame::InterruptTimer()
     m_run.EndInterruption(m_clock.now());
     SetRunningControls(m_run.InProgress());
     TimerActive = anyRunInProgress();
+    if (m_run.InProgress())
+        journalRun();
+}
+
+void TProjectTimerFrame::EndSession()
+{
+    m_quiet = true;
+    // The interruption dialog is a child of the frame whose run it interrupts.
+    const auto forms = findChildren<TInterruptForm *>(QString(), Qt::FindDirectChildrenOnly);
+    for (TInterruptForm *form : forms) {
+        form->TimerFrame()->EndSession();
+        form->done(QDialog::Rejected);
+    }
+    StopTimer();
 }
 
 void TProjectTimerFrame::StartTempTimer()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "timer/runrecord.h"
 #include "timer/timerrun.h"
 
 #include <QBrush>
@@ -32,6 +33,9 @@ class TValidators;
 //
 // Run times are full date-times rounded to the minute, so a run may cross
 // midnight; durations are days.
+//
+// While a run is in progress the frame keeps its journal in the program
+// folder (runjournal.h), so that a crash loses at most a minute of it.
 class TProjectTimerFrame : public QWidget
 {
     Q_OBJECT
@@ -71,6 +75,12 @@ public:
     bool StoreUnstoredRuns();
     // Takes over the unstored runs of a frame that goes away.
     void TakeUnstoredRuns(TProjectTimerFrame &other);
+
+    // The session ends: every run in progress stops at this moment and is
+    // stored as its Stop stores it, the runs of open interruption dialogs
+    // first, and those dialogs close. From then on the frame asks nothing
+    // and shows no error: a run the database refuses keeps its journal.
+    void EndSession();
 
     void InitFrame();
     void LoadProjects(QAction *sender);
@@ -121,6 +131,9 @@ private:
     void setRowBackground(int row, const QBrush &brush);
     bool lookupProject(int row);
     void writeTimesheet();
+    TRunRecord currentRecord() const;
+    void journalRun();
+    void storeRuns();
     void showUnstoredRuns();
     void restoreCategory();
     bool anyRunInProgress() const;
@@ -138,4 +151,9 @@ private:
     bool m_categoriesResetting = false;
     bool m_initialised = false;
     QList<QVariantMap> m_unstoredRuns;
+    QString m_runKey;           // TS_PK of the run, chosen at its start
+    QDateTime m_heartbeat;      // when the run's journal was last written
+    bool m_journaledBillable = false;
+    bool m_journalErrorShown = false;
+    bool m_quiet = false;       // the session has ended: no questions, no error boxes
 };

@@ -102,3 +102,21 @@ double TTimerRun::PauseTotal() const
 {
     return days(m_pauseMsecs + m_interruptMsecs);
 }
+
+TTimerRun::State TTimerRun::SavedState() const
+{
+    return {m_start, m_end, m_pauseStart, m_interruptStart, m_pauseMsecs, m_interruptMsecs, m_inProgress};
+}
+
+TTimerRun TTimerRun::FromState(const State &state)
+{
+    TTimerRun run;
+    run.m_start = state.start;
+    run.m_end = state.end;
+    run.m_pauseStart = state.pauseStart;
+    run.m_interruptStart = state.interruptionStart;
+    run.m_pauseMsecs = state.pausedMsecs;
+    run.m_interruptMsecs = state.interruptedMsecs;
+    run.m_inProgress = state.inProgress;
+    return run;
+}

@@ -54,6 +54,21 @@ public:
     double NetDuration() const;
     double PauseTotal() const;
 
+    // Everything the run holds, so that it can be kept outside the program
+    // (the run's journal) and taken up again.
+    struct State
+    {
+        QDateTime start;
+        QDateTime end;               // valid once stopped
+        QDateTime pauseStart;        // valid while a pause is open
+        QDateTime interruptionStart; // valid while an interruption is open
+        qint64 pausedMsecs = 0;      // pauses that have ended
+        qint64 interruptedMsecs = 0; // interruptions that have ended
+        bool inProgress = false;
+    };
+    State SavedState() const;
+    static TTimerRun FromState(const State &state);
+
 private:
     QDateTime m_start;
     QDateTime m_end;

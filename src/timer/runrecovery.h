@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+class Clock;
+class Prompter;
+
+// Offers the runs whose journals (runjournal.h) were left in the program
+// folder by a program that ended without storing them, one question each,
+// the earliest run first:
+//
+// - a run that was in progress: "A timer run on <project> from <start> was
+//   not stopped when the program ended. Store it up to <end>?" - Yes stores
+//   it ending at its last heartbeat (rounded to the minute like every run
+//   time), with a line in its notes that it was recovered;
+// - a run that was stopped but that the database refused: "... from <start>
+//   to <end> could not be stored before the program ended. Store it now?" -
+//   Yes stores it as its stop would have.
+//
+// No discards the journal. A journal whose record is in the database already
+// (the program ended between storing it and removing the journal) goes
+// without a question. A journal stays for the next start when the record
+// cannot be stored or the question was closed without an answer. A journal
+// that cannot be read is reported and kept aside under its name with
+// ".damaged" added, so it is neither offered again nor lost.
+//
+// Needs dmData.
+void RecoverLeftOverRuns(Prompter &prompter, Clock &clock, const QString &folder);
+
+// The line a recovered run's notes end with.
+QString RecoveredRunNote();

@@ -1,0 +1,96 @@
+// The program for the tests of its end: the real main window (offscreen) on
+// the program folder given as the first argument, with the system clock and
+// a run in progress on the temporary project. With "interrupted" as the
+// second argument, the run is interrupted and the interruption dialog's own
+// run is in progress in its event loop. Writes "ready" once the runs are in
+// progress, "message: <text>" for every message the program shows (answered
+// with its first button), "busy: <text>" for every busy notice, and
+// "interruption closed" when the interruption dialog closes.
+#include "app/main.h"
+#include "common/clock.h"
+#include "common/fakeprompter.h"
+#include "common/globals.h"
+#include "data/data.h"
+#include "data/sqlquery.h"
+#include "settings/optionsclass.h"
+#include "timer/interrupt.h"
+#include "timer/projecttimer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+void say(const QString &line)
+{
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+class EchoPrompter : public FakePrompter
+{
+public:
+    Answer message(const QString &caption, const QString &text, Icon icon, Buttons buttons) override
+    {
+        say(QStringLiteral("message: ") + text);
+        return FakePrompter::message(caption, text, icon, buttons);
+    }
+    std::unique_ptr<BusyNotice> busy(const QString &text) override
+    {
+        say(QStringLiteral("busy: ") + text);
+        return FakePrompter::busy(text);
+    }
+    int runDialog(QDialog &dialog) override { return dialog.exec(); }
+};
+
+void startTempRun(TProjectTimerFrame *timer)
+{
+    timer->JvDBLookupCombo1->setCurrentIndex(timer->JvDBLookupCombo1->findText(QStringLiteral("Work")));
+    timer->TempTimerAction->trigger();
+    if (!timer->TimerRunning())
+        say(QStringLiteral("the run did not start"));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    const bool interrupted = argc > 2 && qstrcmp(argv[2], "interrupted") == 0;
+    QDir::setCurrent(folder);
+    EchoPrompter prompter;
+    SystemClock clock;
+    TMainForm form(prompter, clock, folder);
+    MainForm = &form;
+    // The closing sequence would ask and back up; the end of a session must not.
+    ProgramOptions->ConfirmExit = true;
+    ProgramOptions->BackupOnExit = true;
+    form.show();
+
+    TProjectTimerFrame *timer = form.ProjectTimerFrame();
+    QTimer::singleShot(0, &form, [&] {
+        ExecuteStatement(*dmData, QStringLiteral("INSERT INTO CATEGORIES (CA_PK, CA_NAME, CA_ACTIVE) "
+                                                 "VALUES ('{CA-WORK}', 'Work', 'Y')"));
+        dmData->RefreshCategories();
+        startTempRun(timer);
+        if (!interrupted) {
+            say(QStringLiteral("ready"));
+            return;
+        }
+        QTimer::singleShot(0, &form, [&] {
+            auto *dialog = timer->findChild<TInterruptForm *>();
+            QObject::connect(dialog, &QDialog::finished, [] { say(QStringLiteral("interruption closed")); });
+            startTempRun(dialog->TimerFrame());
+            say(QStringLiteral("ready"));
+        });
+        timer->InterruptAction->trigger(); // the dialog's event loop runs until it closes
+    });
+    const int result = QApplication::exec();
+    MainForm = nullptr;
+    return result;
+}

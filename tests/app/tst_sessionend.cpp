@@ -1,0 +1,164 @@
+// How the program ends with runs in progress, tried on a real process
+// (session_child): the signals of a session's end store the runs and end
+// the program; a killed program's run is offered at the next start.
+#include "app/main.h"
+#include "common/fakeclock.h"
+#include "common/fakeprompter.h"
+#include "common/globals.h"
+#include "common/programfolder.h"
+#include "data/data.h"
+#include "data/sqlquery.h"
+#include "settings/optionsclass.h"
+#include "timer/runjournal.h"
+#include "timer/runrecovery.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+#include <csignal>
+
+class TestSessionEnd : public QObject
+{
+    Q_OBJECT
+
+    // Starts the program on the folder and waits until its runs are in
+    // progress; the lines it wrote until then are in output.
+    static bool startChild(QProcess &child, const ProgramFolder &folder, const QString &mode,
+                           QStringList &output)
+    {
+        child.start(SESSION_CHILD_PROGRAM, {folder.path(), mode});
+        while (child.waitForReadyRead(30000)) {
+            while (child.canReadLine()) {
+                output << QString::fromLocal8Bit(child.readLine()).trimmed();
+                if (output.last() == QLatin1String("ready"))
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    static QStringList remainingOutput(QProcess &child)
+    {
+        return QString::fromLocal8Bit(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    }
+
+    // The first column of every row, the program objects made on the
+    // folder for as long as it takes.
+    static QVariantList values(const ProgramFolder &folder, const QString &sql)
+    {
+        FakePrompter prompter;
+        TProgramOptions options(folder.path());
+        options.Create();
+        TdmData data(prompter, options);
+        TSQLQuery query(data);
+        query.SetSQL(sql);
+        query.Open();
+        QVariantList result;
+        while (query.Next())
+            result << query.query().value(0);
+        return result;
+    }
+
+private slots:
+    void cleanup()
+    {
+        QVERIFY(!ProgramOptions && !dmData);
+    }
+
+    void theSessionsEndStoresTheRunsAndEndsTheProgram_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("runs");
+        QTest::newRow("SIGTERM (logout, shutdown)") << int(SIGTERM) << "run" << 1;
+        QTest::newRow("SIGINT") << int(SIGINT) << "run" << 1;
+        QTest::newRow("SIGHUP") << int(SIGHUP) << "run" << 1;
+        QTest::newRow("SIGTERM during an interruption") << int(SIGTERM) << "interrupted" << 2;
+    }
+
+    void theSessionsEndStoresTheRunsAndEndsTheProgram()
+    {
+        QFETCH(int, signalNumber);
+        QFETCH(QString, mode);
+        QFETCH(int, runs);
+        ProgramFolder folder;
+        QProcess child;
+        QStringList output;
+        QVERIFY2(startChild(child, folder, mode, output), qPrintable(output.join('\n')));
+        QCOMPARE(RunJournal::Files(folder.path()).size(), runs);
+
+        QCOMPARE(::kill(pid_t(child.processId()), signalNumber), 0);
+        QVERIFY2(child.waitForFinished(5000), "the program did not end within 5 seconds");
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        output << remainingOutput(child);
+
+        // Nothing asked, no backup, no unclassified-records warning; the
+        // interruption dialog closed; the data files closed.
+        QCOMPARE(output.filter("message:"), QStringList());
+        QVERIFY(!QFile::exists(folder.filePath("backup")));
+        QCOMPARE(output.contains("interruption closed"), mode == "interrupted");
+        QVERIFY(output.contains("busy: Zorvant is closing its data files."));
+        QVERIFY(QFile::exists(folder.filePath("mainform.xml")));
+        QVERIFY(QFile::exists(folder.filePath("columnwidths.ini")));
+
+        // The signal left the database engine working: the runs are stored,
+        // ended, and their journals gone.
+        QCOMPARE(values(folder, "SELECT TS_PR FROM TIMESHEET WHERE TS_ENDTIME IS NOT NULL"),
+                 QVariantList(runs, TempProjectKey));
+        QCOMPARE(RunJournal::Files(folder.path()), QStringList());
+    }
+
+    void aKilledProgramsRunIsOfferedAtTheNextStart_data()
+    {
+        QTest::addColumn<bool>("store");
+        QTest::newRow("Yes stores it up to its heartbeat") << true;
+        QTest::newRow("No discards it") << false;
+    }
+
+    void aKilledProgramsRunIsOfferedAtTheNextStart()
+    {
+        QFETCH(bool, store);
+        ProgramFolder folder;
+        QProcess child;
+        QStringList output;
+        QVERIFY2(startChild(child, folder, "run", output), qPrintable(output.join('\n')));
+        child.kill(); // SIGKILL: nothing of the program runs any more
+        QVERIFY(child.waitForFinished(10000));
+        const QStringList journals = RunJournal::Files(folder.path());
+        QCOMPARE(journals.size(), 1);
+        const RunJournal::Entry left = RunJournal::Read(journals[0]);
+        QCOMPARE(values(folder, "SELECT COUNT(*) FROM TIMESHEET"), QVariantList{0});
+
+        folder.enter();
+        FakePrompter prompter;
+        FakeClock clock(left.heartbeat.addSecs(3600));
+        prompter.answer({store ? Prompter::Answer::Yes : Prompter::Answer::No});
+        {
+            TMainForm form(prompter, clock, folder.path());
+            QVERIFY(prompter.messages.size() >= 1);
+            QCOMPARE(prompter.messages[0].icon, Prompter::Icon::Question);
+            QCOMPARE(prompter.messages[0].buttons, Prompter::Buttons::YesNo);
+            const QString text = prompter.messages[0].text;
+            QVERIFY2(text.startsWith("A timer run on TEMP PROJECT from ")
+                         && text.contains(" was not stopped when the program ended.\nStore it up to "),
+                     qPrintable(text));
+            // The recovered record is one more unclassified record, reported after.
+            QCOMPARE(prompter.messages.size(), store ? 2 : 1);
+            QVERIFY(form.close());
+        }
+        QCOMPARE(RunJournal::Files(folder.path()), QStringList());
+        const QVariantList ends = values(folder, "SELECT TS_ENDTIME FROM TIMESHEET");
+        if (!store) {
+            QVERIFY(ends.isEmpty());
+            return;
+        }
+        QCOMPARE(ends, QVariantList{TTimerRun::RoundedMinute(left.heartbeat).time()});
+        QCOMPARE(values(folder, "SELECT TS_PK FROM TIMESHEET"), QVariantList{left.record.key});
+        QCOMPARE(QString::fromUtf8(values(folder, "SELECT TS_NOTES FROM TIMESHEET")[0].toByteArray()),
+                 RecoveredRunNote());
+    }
+};
+
+QTEST_MAIN(TestSessionEnd)
+#include "tst_sessionend.moc"
