@@ -118,7 +118,13 @@ void TMainForm::FormCreate(const QString &baseDir)
     // SIGTERM at that attach, failed or not; ours replace them.
     m_sessionSignals = new TSessionSignals(this);
     connect(m_sessionSignals, &TSessionSignals::Received, this, &TMainForm::EndSession);
-    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &TMainForm::EndSession);
+    // The session manager asks for the data at a logout, but also at a
+    // checkpoint of a session that goes on: the journals are brought up to
+    // date; its quit request at logout follows (see eventFilter).
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this] {
+        if (m_timerFrame)
+            m_timerFrame->WriteJournals();
+    });
     connect(qApp, &QCoreApplication::aboutToQuit, this, &TMainForm::EndSession);
 
     resize(620, 540);
@@ -233,7 +239,7 @@ void TMainForm::SetupForm()
     createTray();
     createTimerFrame();
     // Before the check: a recovered run may be one more unclassified record.
-    guarded(m_prompter, [this] { RecoverLeftOverRuns(m_prompter, m_clock, m_baseDir); });
+    guarded(m_prompter, [this] { RecoverLeftOverRuns(m_prompter, m_clock, ProgramOptions->BaseDir()); });
     guarded(m_prompter, [] { dmData->CheckUnclassifiedRecords(); });
 }
 
@@ -580,6 +586,10 @@ void TMainForm::FreeProgramObjects()
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
+    // A quit the program did not ask for itself after its accepted close:
+    // the session manager's at logout.
+    if (watched == qApp && event->type() == QEvent::Quit)
+        EndSession();
     // Ctrl+X is Exit wherever the focus is in the window, a text field included.
     if (event->type() == QEvent::ShortcutOverride) {
         auto *key = static_cast<QKeyEvent *>(event);

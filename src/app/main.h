@@ -25,8 +25,8 @@ class TTrayIcon;
 // its placement in mainform.xml and runs the closing sequence.
 //
 // The end of the desktop session (SIGTERM, SIGINT or SIGHUP, the session
-// manager's request, or any other end of the application's event loop) does
-// not go through the closing sequence: see EndSession.
+// manager's quit request, or any other end of the application's event loop)
+// does not go through the closing sequence: see EndSession.
 class TMainForm : public QMainWindow
 {
     Q_OBJECT

@@ -670,6 +670,15 @@ void TProjectTimerFrame::EndSession()
     StopTimer();
 }
 
+void TProjectTimerFrame::WriteJournals()
+{
+    const auto forms = findChildren<TInterruptForm *>(QString(), Qt::FindDirectChildrenOnly);
+    for (TInterruptForm *form : forms)
+        form->TimerFrame()->WriteJournals();
+    if (m_run.InProgress())
+        journalRun();
+}
+
 void TProjectTimerFrame::StartTempTimer()
 {
     for (int row = 0; row < ProjectGrid->rowCount(); ++row) {

@@ -81,6 +81,9 @@ public:
     // first, and those dialogs close. From then on the frame asks nothing
     // and shows no error: a run the database refuses keeps its journal.
     void EndSession();
+    // Brings the journals of the runs in progress up to date, the
+    // interruption dialogs' included.
+    void WriteJournals();
 
     void InitFrame();
     void LoadProjects(QAction *sender);

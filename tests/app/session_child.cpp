@@ -5,7 +5,10 @@
 // run is in progress in its event loop. Writes "ready" once the runs are in
 // progress, "message: <text>" for every message the program shows (answered
 // with its first button), "busy: <text>" for every busy notice, and
-// "interruption closed" when the interruption dialog closes.
+// "interruption closed" when the interruption dialog closes. A line on the
+// standard input ends the program as the platform would: "quit" sends the
+// application the quit request with which the session manager ends a
+// program at logout, "exit" ends the event loop.
 #include "app/main.h"
 #include "common/clock.h"
 #include "common/fakeprompter.h"
@@ -20,8 +23,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -89,6 +94,18 @@ int main(int argc, char *argv[])
             say(QStringLiteral("ready"));
         });
         timer->InterruptAction->trigger(); // the dialog's event loop runs until it closes
+    });
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char line[16] = {};
+        if (::read(STDIN_FILENO, line, sizeof line - 1) <= 0)
+            return;
+        if (qstrncmp(line, "quit", 4) == 0) {
+            QEvent quit(QEvent::Quit);
+            QCoreApplication::sendEvent(qApp, &quit);
+        } else if (qstrncmp(line, "exit", 4) == 0) {
+            QCoreApplication::exit(0);
+        }
     });
     const int result = QApplication::exec();
     MainForm = nullptr;

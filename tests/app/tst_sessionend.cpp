@@ -67,18 +67,22 @@ private slots:
 
     void theSessionsEndStoresTheRunsAndEndsTheProgram_data()
     {
-        QTest::addColumn<int>("signalNumber");
+        QTest::addColumn<int>("signalNumber"); // 0: the command instead
+        QTest::addColumn<QByteArray>("command");
         QTest::addColumn<QString>("mode");
         QTest::addColumn<int>("runs");
-        QTest::newRow("SIGTERM (logout, shutdown)") << int(SIGTERM) << "run" << 1;
-        QTest::newRow("SIGINT") << int(SIGINT) << "run" << 1;
-        QTest::newRow("SIGHUP") << int(SIGHUP) << "run" << 1;
-        QTest::newRow("SIGTERM during an interruption") << int(SIGTERM) << "interrupted" << 2;
+        QTest::newRow("SIGTERM (logout, shutdown)") << int(SIGTERM) << QByteArray() << "run" << 1;
+        QTest::newRow("SIGINT") << int(SIGINT) << QByteArray() << "run" << 1;
+        QTest::newRow("SIGHUP") << int(SIGHUP) << QByteArray() << "run" << 1;
+        QTest::newRow("SIGTERM during an interruption") << int(SIGTERM) << QByteArray() << "interrupted" << 2;
+        QTest::newRow("the session manager's quit") << 0 << QByteArray("quit\n") << "interrupted" << 2;
+        QTest::newRow("the event loop ends") << 0 << QByteArray("exit\n") << "run" << 1;
     }
 
     void theSessionsEndStoresTheRunsAndEndsTheProgram()
     {
         QFETCH(int, signalNumber);
+        QFETCH(QByteArray, command);
         QFETCH(QString, mode);
         QFETCH(int, runs);
         ProgramFolder folder;
@@ -87,7 +91,10 @@ private slots:
         QVERIFY2(startChild(child, folder, mode, output), qPrintable(output.join('\n')));
         QCOMPARE(RunJournal::Files(folder.path()).size(), runs);
 
-        QCOMPARE(::kill(pid_t(child.processId()), signalNumber), 0);
+        if (signalNumber)
+            QCOMPARE(::kill(pid_t(child.processId()), signalNumber), 0);
+        else
+            child.write(command);
         QVERIFY2(child.waitForFinished(5000), "the program did not end within 5 seconds");
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
