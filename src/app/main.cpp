@@ -116,8 +116,7 @@ void TMainForm::FormCreate(const QString &baseDir)
     guarded(m_prompter, [] { dmData->DataModuleCreate(); });
     // The database client library has put its own handlers on SIGINT and
     // SIGTERM at that attach, failed or not; ours replace them.
-    m_sessionSignals = new TSessionSignals(this);
-    connect(m_sessionSignals, &TSessionSignals::Received, this, &TMainForm::EndSession);
+    connect(new TSessionSignals(this), &TSessionSignals::Received, this, &TMainForm::EndSession);
     // The session manager asks for the data at a logout, but also at a
     // checkpoint of a session that goes on: the journals are brought up to
     // date; its quit request at logout follows (see eventFilter).
@@ -586,8 +585,8 @@ void TMainForm::FreeProgramObjects()
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
-    // A quit the program did not ask for itself after its accepted close:
-    // the session manager's at logout.
+    // The application is asked to quit, and not by the window's own accepted
+    // close (EndSession lets that one pass): the session manager at logout.
     if (watched == qApp && event->type() == QEvent::Quit)
         EndSession();
     // Ctrl+X is Exit wherever the focus is in the window, a text field included.

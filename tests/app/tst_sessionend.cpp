@@ -118,14 +118,15 @@ private slots:
 
     void aKilledProgramsRunIsOfferedAtTheNextStart_data()
     {
-        QTest::addColumn<bool>("store");
-        QTest::newRow("Yes stores it up to its heartbeat") << true;
-        QTest::newRow("No discards it") << false;
+        QTest::addColumn<QString>("answer"); // "garbled": the journal is cut in half first
+        QTest::newRow("Yes stores it up to its heartbeat") << "Yes";
+        QTest::newRow("No discards it") << "No";
+        QTest::newRow("a garbled journal is reported and kept aside") << "garbled";
     }
 
     void aKilledProgramsRunIsOfferedAtTheNextStart()
     {
-        QFETCH(bool, store);
+        QFETCH(QString, answer);
         ProgramFolder folder;
         QProcess child;
         QStringList output;
@@ -136,27 +137,40 @@ private slots:
         QCOMPARE(journals.size(), 1);
         const RunJournal::Entry left = RunJournal::Read(journals[0]);
         QCOMPARE(values(folder, "SELECT COUNT(*) FROM TIMESHEET"), QVariantList{0});
+        if (answer == "garbled") {
+            QFile file(journals[0]);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            file.resize(file.size() / 2);
+        }
 
         folder.enter();
         FakePrompter prompter;
         FakeClock clock(left.heartbeat.addSecs(3600));
-        prompter.answer({store ? Prompter::Answer::Yes : Prompter::Answer::No});
+        prompter.answer({answer == "Yes" ? Prompter::Answer::Yes : Prompter::Answer::No});
         {
             TMainForm form(prompter, clock, folder.path());
-            QVERIFY(prompter.messages.size() >= 1);
-            QCOMPARE(prompter.messages[0].icon, Prompter::Icon::Question);
-            QCOMPARE(prompter.messages[0].buttons, Prompter::Buttons::YesNo);
+            QVERIFY(!prompter.messages.isEmpty());
             const QString text = prompter.messages[0].text;
-            QVERIFY2(text.startsWith("A timer run on TEMP PROJECT from ")
-                         && text.contains(" was not stopped when the program ended.\nStore it up to "),
-                     qPrintable(text));
-            // The recovered record is one more unclassified record, reported after.
-            QCOMPARE(prompter.messages.size(), store ? 2 : 1);
+            if (answer == "garbled") {
+                QCOMPARE(prompter.messages.size(), 1);
+                QCOMPARE(prompter.messages[0].icon, Prompter::Icon::Warning);
+                QVERIFY2(text.contains("cannot be read") && text.endsWith(journals[0] + ".damaged."),
+                         qPrintable(text));
+            } else {
+                QCOMPARE(prompter.messages[0].icon, Prompter::Icon::Question);
+                QCOMPARE(prompter.messages[0].buttons, Prompter::Buttons::YesNo);
+                QVERIFY2(text.startsWith("A timer run on TEMP PROJECT from ")
+                             && text.contains(" was not stopped when the program ended.\nStore it up to "),
+                         qPrintable(text));
+                // The recovered record is one more unclassified record, reported after.
+                QCOMPARE(prompter.messages.size(), answer == "Yes" ? 2 : 1);
+            }
             QVERIFY(form.close());
         }
         QCOMPARE(RunJournal::Files(folder.path()), QStringList());
+        QCOMPARE(QFile::exists(journals[0] + ".damaged"), answer == "garbled");
         const QVariantList ends = values(folder, "SELECT TS_ENDTIME FROM TIMESHEET");
-        if (!store) {
+        if (answer != "Yes") {
             QVERIFY(ends.isEmpty());
             return;
         }
