@@ -39,6 +39,7 @@
 #include <QDir>
 #include <QDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -104,6 +105,9 @@ TMainForm::~TMainForm()
 void TMainForm::FormCreate(const QString &baseDir)
 {
     BuildDurationFormats();
+    // From the start: the session may end while start-up asks something.
+    m_sessionSignals = new TSessionSignals(this);
+    connect(m_sessionSignals, &TSessionSignals::Received, this, &TMainForm::EndSession);
 
     // After an error in the options file the program goes on with the values
     // read so far; the user has seen the error once.
@@ -113,10 +117,13 @@ void TMainForm::FormCreate(const QString &baseDir)
     // A database that cannot be opened is reported; the window still opens and
     // every later database operation reports its own error.
     dmData = new TdmData(m_prompter, *ProgramOptions, qApp);
-    guarded(m_prompter, [] { dmData->DataModuleCreate(); });
-    // The database client library has put its own handlers on SIGINT and
-    // SIGTERM at that attach, failed or not; ours replace them.
-    connect(new TSessionSignals(this), &TSessionSignals::Received, this, &TMainForm::EndSession);
+    guarded(m_prompter, [this] {
+        // The database client library puts its own handlers on SIGINT and
+        // SIGTERM at this first attach, failed or not; ours take their place
+        // again before a failure is reported.
+        const auto reinstall = qScopeGuard([this] { m_sessionSignals->Install(); });
+        dmData->DataModuleCreate();
+    });
     // The session manager asks for the data at a logout, but also at a
     // checkpoint of a session that goes on: the journals are brought up to
     // date; its quit request at logout follows (see eventFilter).

@@ -15,6 +15,7 @@ class QTabWidget;
 class QToolButton;
 class TBaseListFrame;
 class TProjectTimerFrame;
+class TSessionSignals;
 class TTrayIcon;
 
 // The main window. Creating it brings the program to life: the duration
@@ -122,4 +123,5 @@ private:
     bool m_placementApplied = false;
     bool m_closed = false;
     bool m_sessionEnded = false;
+    TSessionSignals *m_sessionSignals = nullptr;
 };

@@ -47,12 +47,21 @@ TSessionSignals::TSessionSignals(QObject *parent) : QObject(parent)
     m_notifier = new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &TSessionSignals::readPipe);
 
+    for (std::size_t i = 0; i < SessionSignals.size(); ++i)
+        ::sigaction(SessionSignals[i], nullptr, &previousActions[i]);
+    Install();
+}
+
+void TSessionSignals::Install()
+{
+    if (!m_notifier)
+        return;
     struct sigaction action = {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (std::size_t i = 0; i < SessionSignals.size(); ++i)
-        ::sigaction(SessionSignals[i], &action, &previousActions[i]);
+    for (int number : SessionSignals)
+        ::sigaction(number, &action, nullptr);
 }
 
 TSessionSignals::~TSessionSignals()

@@ -9,20 +9,25 @@ class QSocketNotifier;
 // only writes the signal's number into a pipe whose other end the event loop
 // watches, and Received follows there.
 //
-// Creating the object makes its handler the only one of these signals;
-// destroying it puts back the ones it found. The database client library
-// installs handlers of its own for SIGINT and SIGTERM at its first attach
-// (failed attaches included) and chains any handler it finds then, so the
-// object is created after the data module has opened the connection, and
-// its handler never calls on into the library's: the library's would shut
-// its engine down, leaving every later statement without a connection.
-// One object at a time.
+// The handler never calls on into one it replaced. The database client
+// library installs handlers of its own for SIGINT and SIGTERM at its first
+// attach (a failed one included; later attaches leave them), and calls the
+// handler it finds then from its own. Its handler shuts the library's engine
+// down and leaves the program running with every later statement failing
+// ("invalid database handle"), so Install runs again once the data module
+// has tried to open the connection. One object at a time.
 class TSessionSignals : public QObject
 {
     Q_OBJECT
 public:
+    // Installs the handler.
     explicit TSessionSignals(QObject *parent = nullptr);
+    // Puts back the handlers found when the object was made.
     ~TSessionSignals() override;
+
+    // Makes the object's handler the one handler of the three signals
+    // again, in place of any installed since.
+    void Install();
 
 signals:
     void Received(int signalNumber);

@@ -2,10 +2,13 @@
 // the program folder given as the first argument, with the system clock and
 // a run in progress on the temporary project. With "interrupted" as the
 // second argument, the run is interrupted and the interruption dialog's own
-// run is in progress in its event loop. Writes "ready" once the runs are in
-// progress, "message: <text>" for every message the program shows (answered
-// with its first button), "busy: <text>" for every busy notice, and
-// "interruption closed" when the interruption dialog closes. A line on the
+// run is in progress in its event loop. With "asking", start-up shows its
+// messages as modal boxes would, waiting in an event loop of their own, and
+// "ready" comes with the first one (on a folder without a database, the
+// database's error). Writes "ready" once the runs are in progress or the
+// question is open, "message: <text>" for every message the program shows
+// (answered with its first button), "busy: <text>" for every busy notice,
+// and "interruption closed" when the interruption dialog closes. A line on the
 // standard input ends the program as the platform would: "quit" sends the
 // application the quit request with which the session manager ends a
 // program at logout, "exit" ends the event loop.
@@ -39,9 +42,17 @@ void say(const QString &line)
 class EchoPrompter : public FakePrompter
 {
 public:
+    bool modal = false;
+
     Answer message(const QString &caption, const QString &text, Icon icon, Buttons buttons) override
     {
         say(QStringLiteral("message: ") + text);
+        if (modal) {
+            if (messages.isEmpty())
+                say(QStringLiteral("ready"));
+            QEventLoop box;
+            box.exec();
+        }
         return FakePrompter::message(caption, text, icon, buttons);
     }
     std::unique_ptr<BusyNotice> busy(const QString &text) override
@@ -66,12 +77,16 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     const QString folder = QString::fromLocal8Bit(argv[1]);
-    const bool interrupted = argc > 2 && qstrcmp(argv[2], "interrupted") == 0;
+    const QByteArray mode = argc > 2 ? argv[2] : "run";
     QDir::setCurrent(folder);
     EchoPrompter prompter;
+    prompter.modal = mode == "asking";
     SystemClock clock;
     TMainForm form(prompter, clock, folder);
     MainForm = &form;
+    // As the program's own start does.
+    if (form.SessionEnded())
+        return 0;
     // The closing sequence would ask and back up; the end of a session must not.
     ProgramOptions->ConfirmExit = true;
     ProgramOptions->BackupOnExit = true;
@@ -83,7 +98,7 @@ int main(int argc, char *argv[])
                                                  "VALUES ('{CA-WORK}', 'Work', 'Y')"));
         dmData->RefreshCategories();
         startTempRun(timer);
-        if (!interrupted) {
+        if (mode != "interrupted") {
             say(QStringLiteral("ready"));
             return;
         }

@@ -116,6 +116,22 @@ private slots:
         QCOMPARE(RunJournal::Files(folder.path()), QStringList());
     }
 
+    void theSessionsEndWhileStartUpAsks()
+    {
+        // No database: start-up reports it and waits for the answer.
+        ProgramFolder folder(false);
+        QProcess child;
+        QStringList output;
+        QVERIFY2(startChild(child, folder, "asking", output), qPrintable(output.join('\n')));
+        QVERIFY2(output.first().contains("zorvantdb.fdb"), qPrintable(output.first()));
+        QCOMPARE(::kill(pid_t(child.processId()), SIGTERM), 0);
+        QVERIFY2(child.waitForFinished(5000), "the program did not end within 5 seconds");
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        // The window was never shown: its stored placement stays as it was.
+        QVERIFY(!QFile::exists(folder.filePath("mainform.xml")));
+    }
+
     void aKilledProgramsRunIsOfferedAtTheNextStart_data()
     {
         QTest::addColumn<QString>("answer"); // "garbled": the journal is cut in half first
