@@ -87,13 +87,14 @@ const QList<QPair<QString, ListFactory>> &navigationTable()
 
 } // namespace
 
-TMainForm::TMainForm(Prompter &prompter, Clock &clock, const QString &baseDir, QWidget *parent)
+TMainForm::TMainForm(Prompter &prompter, Clock &clock, const QString &baseDir,
+                     const QString &programDir, QWidget *parent)
     : QMainWindow(parent), m_prompter(prompter), m_clock(clock), m_baseDir(baseDir)
 {
     setObjectName(QStringLiteral("MainForm"));
     if (!m_baseDir.endsWith(QLatin1Char('/')))
         m_baseDir += QLatin1Char('/');
-    FormCreate(baseDir);
+    FormCreate(baseDir, programDir);
 }
 
 TMainForm::~TMainForm()
@@ -102,7 +103,7 @@ TMainForm::~TMainForm()
     FreeProgramObjects();
 }
 
-void TMainForm::FormCreate(const QString &baseDir)
+void TMainForm::FormCreate(const QString &baseDir, const QString &programDir)
 {
     BuildDurationFormats();
     // From the start: the session may end while start-up asks something.
@@ -111,7 +112,7 @@ void TMainForm::FormCreate(const QString &baseDir)
 
     // After an error in the options file the program goes on with the values
     // read so far; the user has seen the error once.
-    ProgramOptions = new TProgramOptions(baseDir);
+    ProgramOptions = new TProgramOptions(baseDir, programDir);
     guarded(m_prompter, [] { ProgramOptions->Create(); });
 
     // A database that cannot be opened is reported; the window still opens and
@@ -475,14 +476,14 @@ void TMainForm::runListReport(QAction *action)
 
 void TMainForm::OptionsActionExecute()
 {
-    if (TOptionsForm::Execute(m_prompter, m_baseDir, this))
+    if (TOptionsForm::Execute(m_prompter, ProgramOptions->BaseDir(), this, ProgramOptions->ProgramDir()))
         ProgramOptions->LoadOptions();
 }
 
 void TMainForm::HelpActionExecute()
 {
     // The user manual, an HTML page, opens in the desktop's browser.
-    const QString file = m_baseDir + QStringLiteral("zorvant.html");
+    const QString file = ProgramOptions->ProgramDir() + QStringLiteral("zorvant.html");
     if (CheckFileExists(m_prompter, file) && !m_prompter.openDocument(file))
         m_prompter.error(QStringLiteral("No program could be started to show %1.")
                              .arg(QDir::toNativeSeparators(file)));

@@ -31,8 +31,10 @@ class TMainForm : public QMainWindow
 {
     Q_OBJECT
 public:
+    // baseDir holds the user's files; programDir the program's own (the
+    // base folder when empty; see TProgramOptions).
     TMainForm(Prompter &prompter, Clock &clock, const QString &baseDir,
-              QWidget *parent = nullptr);
+              const QString &programDir = QString(), QWidget *parent = nullptr);
     ~TMainForm() override;
 
     Prompter &prompter() const { return m_prompter; }
@@ -79,7 +81,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void FormCreate(const QString &baseDir);
+    void FormCreate(const QString &baseDir, const QString &programDir);
     // The window's setup, step by step.
     void SetupForm();
     void createActions();

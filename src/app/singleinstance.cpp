@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 TSingleInstance::TSingleInstance(const QString &programFilePath)
     : m_name(GuardName(programFilePath))
@@ -22,9 +23,11 @@ QString TSingleInstance::GuardName(const QString &programFilePath)
 QString TSingleInstance::LockFilePath() const
 {
     // The user's runtime folder is the user's own and the same whatever the
-    // environment of a copy; without one, the temporary folder serves.
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    const QString folder = !runtime.isEmpty() && QFileInfo(runtime).isDir() ? runtime : QDir::tempPath();
+    // environment of a copy (without XDG_RUNTIME_DIR, Qt makes one of the
+    // user's own in the temporary folder).
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
     return QDir(folder).filePath(m_name + QStringLiteral(".lock"));
 }
 

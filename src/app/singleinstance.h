@@ -8,9 +8,9 @@ class Prompter;
 
 // Refuses a second running copy of the program in the user's session. The
 // guard is a lock file named after the program file's name in upper case, in
-// the user's runtime folder (XDG_RUNTIME_DIR; the temporary folder where
-// there is none); a copy that died leaves nothing behind that blocks the
-// next start.
+// the user's runtime folder (XDG_RUNTIME_DIR; where there is none, one of the
+// user's own in the temporary folder); a copy that died leaves nothing behind
+// that blocks the next start.
 class TSingleInstance
 {
 public:

@@ -1,6 +1,8 @@
 // Zorvant Time Tracker: start-up.
 #include "app/main.h"
 #include "app/singleinstance.h"
+#include "app/userfolder.h"
+#include "common/apperror.h"
 #include "common/clock.h"
 #include "common/globals.h"
 #include "common/prompter.h"
@@ -21,12 +23,29 @@ int main(int argc, char *argv[])
         return 0;
     }
 
-    // The icon file is looked for in the working folder.
-    if (QFile::exists(QStringLiteral("zorvant.ico")))
-        QApplication::setWindowIcon(QIcon(QStringLiteral("zorvant.ico")));
+    // An icon file in the working folder replaces the program's own.
+    QIcon icon;
+    if (QFile::exists(QStringLiteral("zorvant.ico"))) {
+        icon.addFile(QStringLiteral("zorvant.ico"));
+    } else {
+        icon.addFile(QStringLiteral(":/icons/zorvant-48.png"));
+        icon.addFile(QStringLiteral(":/icons/zorvant-128.png"));
+    }
+    QApplication::setWindowIcon(icon);
+
+    TProgramFolders folders;
+    try {
+        folders = ChooseProgramFolders(QCoreApplication::applicationDirPath());
+    } catch (const AppError &e) {
+        showStandardError(prompter, e.message());
+        return 1;
+    }
+
+    if (folders.PerUser() && qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))
+        qputenv("FIREBIRD_LOCK", QFile::encodeName(EngineLockFolder(folders)));
 
     SystemClock clock;
-    TMainForm form(prompter, clock, QCoreApplication::applicationDirPath());
+    TMainForm form(prompter, clock, folders.BaseDir, folders.ProgramDir);
     MainForm = &form;
     prompter.setParent(&form);
     // The session ended while start-up asked something: the event loop

@@ -118,7 +118,7 @@ TBackupRestore::TBackupRestore(Prompter &prompter, const Clock &clock,
 
 QString TBackupRestore::ToolPath() const
 {
-    return m_options.BaseDir() + QStringLiteral("gbak");
+    return m_options.ProgramDir() + QStringLiteral("gbak");
 }
 
 QString TBackupRestore::stamp() const

@@ -39,7 +39,7 @@ public:
     static const QMap<QString, QStringList> &RequiredColumns();
 
 private:
-    QString ToolPath() const;     // BaseDir + "gbak"
+    QString ToolPath() const;     // the program folder + "gbak"
     // The backup time that a backup file's name starts with, written as the
     // confirmation of a restore shows it. Throws AppError for a name that
     // does not start with a "YYYYMMDDHHMMSS" stamp.

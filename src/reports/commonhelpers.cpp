@@ -130,7 +130,7 @@ QPageSize::PageSizeId GetPaperSize(const DefaultPrinterPaper &printerPaper)
 
 QString ReportFolder()
 {
-    return ProgramOptions->BaseDir() + QStringLiteral("reports/");
+    return ProgramOptions->ProgramDir() + QStringLiteral("reports/");
 }
 
 bool FindReportFile(Prompter &prompter, QString &name, const DefaultPrinterPaper &printerPaper)

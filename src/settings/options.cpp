@@ -157,7 +157,8 @@ QCheckBox *checkBox(const char *objectName, const QString &caption)
 
 } // namespace
 
-TOptionsForm::TOptionsForm(const QString &baseDir, Prompter &prompter, QWidget *parent)
+TOptionsForm::TOptionsForm(const QString &baseDir, Prompter &prompter, QWidget *parent,
+                           const QString &programDir)
     : QDialog(parent), m_prompter(prompter)
 {
     setObjectName(QStringLiteral("OptionsForm"));
@@ -210,20 +211,21 @@ TOptionsForm::TOptionsForm(const QString &baseDir, Prompter &prompter, QWidget *
     connect(BackupLocationButton, &QToolButton::clicked, this, &TOptionsForm::browseBackupLocation);
     connect(LogoFileNameButton, &QToolButton::clicked, this, &TOptionsForm::browseLogoFileName);
 
-    FormCreate(baseDir);
+    FormCreate(baseDir, programDir);
 }
 
 TOptionsForm::~TOptionsForm() = default;
 
-bool TOptionsForm::Execute(Prompter &prompter, const QString &baseDir, QWidget *parent)
+bool TOptionsForm::Execute(Prompter &prompter, const QString &baseDir, QWidget *parent,
+                           const QString &programDir)
 {
-    TOptionsForm form(baseDir, prompter, parent);
+    TOptionsForm form(baseDir, prompter, parent, programDir);
     return prompter.runDialog(form) == QDialog::Accepted;
 }
 
-void TOptionsForm::FormCreate(const QString &baseDir)
+void TOptionsForm::FormCreate(const QString &baseDir, const QString &programDir)
 {
-    EditedOptions = std::make_unique<TProgramOptions>(baseDir);
+    EditedOptions = std::make_unique<TProgramOptions>(baseDir, programDir);
     guarded(m_prompter, [this] { EditedOptions->Create(); });
     ShowOptions();
 }
@@ -446,7 +448,7 @@ void TOptionsForm::RestoreButtonClick()
 {
     // The defaults replace the file in one step, so a failed write leaves
     // the old file rather than none.
-    auto defaults = std::make_unique<TProgramOptions>(EditedOptions->BaseDir());
+    auto defaults = std::make_unique<TProgramOptions>(EditedOptions->BaseDir(), EditedOptions->ProgramDir());
     defaults->SaveOptions();
     EditedOptions = std::move(defaults);
     ShowOptions();

@@ -41,12 +41,16 @@ public:
     // baseDir is the program's folder, the one the options file lies in. An
     // error in the file is shown here and the dialog goes on with the values
     // read until then, so that Save can mend the file.
-    TOptionsForm(const QString &baseDir, Prompter &prompter, QWidget *parent = nullptr);
+    // programDir: the program's own folder (see TProgramOptions); the base
+    // folder when empty.
+    TOptionsForm(const QString &baseDir, Prompter &prompter, QWidget *parent = nullptr,
+                 const QString &programDir = QString());
     ~TOptionsForm() override;
 
     // Opens the dialog modally through the prompter; true when it closed with
     // Save, the options file then holding the saved options.
-    static bool Execute(Prompter &prompter, const QString &baseDir, QWidget *parent = nullptr);
+    static bool Execute(Prompter &prompter, const QString &baseDir, QWidget *parent = nullptr,
+                        const QString &programDir = QString());
 
     // Fills the controls from EditedOptions.
     void ShowOptions();
@@ -89,7 +93,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void FormCreate(const QString &baseDir);
+    void FormCreate(const QString &baseDir, const QString &programDir);
     QWidget *buildGeneralPage();
     QWidget *buildProjectTimerPage();
     QWidget *buildDataPage();

@@ -223,11 +223,19 @@ bool parseDocument(const QByteArray &bytes, Document &document)
 
 } // namespace
 
-TProgramOptions::TProgramOptions(const QString &baseDir)
-    : m_baseDir(QDir::fromNativeSeparators(baseDir))
+namespace {
+QString folder(const QString &path)
 {
-    if (!m_baseDir.endsWith(QLatin1Char('/')))
-        m_baseDir += QLatin1Char('/');
+    QString result = QDir::fromNativeSeparators(path);
+    if (!result.endsWith(QLatin1Char('/')))
+        result += QLatin1Char('/');
+    return result;
+}
+} // namespace
+
+TProgramOptions::TProgramOptions(const QString &baseDir, const QString &programDir)
+    : m_baseDir(folder(baseDir)), m_programDir(folder(programDir.isEmpty() ? baseDir : programDir))
+{
     SetDefaults();
 }
 
@@ -265,7 +273,7 @@ void TProgramOptions::SetDefaults()
     DefaultRate = 0.0;
     ForceBackupBeforeDelete = false;
     LoadProjects = QStringLiteral("ALL");
-    ReportLocation = m_baseDir + QStringLiteral("reports/");
+    ReportLocation = m_programDir + QStringLiteral("reports/");
     ShowErrorSummary = false;
     BlankWhenZero = false;
     LogoFileName.clear();

@@ -6,8 +6,12 @@
 class TProgramOptions
 {
 public:
-    // Sets the defaults only; Create() reads or writes the file.
-    explicit TProgramOptions(const QString &baseDir);
+    // Sets the defaults only; Create() reads or writes the file. baseDir is
+    // where the user's files live (the options file among them); programDir
+    // is the program's own folder with its backup tool, report layouts and
+    // manual: the same folder for a program that may write there, the
+    // installed folder otherwise.
+    explicit TProgramOptions(const QString &baseDir, const QString &programDir = QString());
 
     // Defaults, then the file over them when it exists, otherwise the file is
     // written with the defaults. Throws AppError on a bad value or a file that
@@ -19,6 +23,7 @@ public:
     void SaveOptions() const;
 
     QString BaseDir() const { return m_baseDir; }
+    QString ProgramDir() const { return m_programDir; }
     QString FileName() const;
     // The database file: DataLocation, with a separator added when it has
     // none at its end, followed by zorvantdb.fdb.
@@ -50,4 +55,5 @@ public:
 
 private:
     QString m_baseDir;
+    QString m_programDir;
 };
