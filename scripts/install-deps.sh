@@ -3,7 +3,7 @@
 # Only what is missing is installed, so a second run costs almost nothing.
 set -e
 PACKAGES="cmake g++ make qt6-base-dev qt6-base-dev-tools libqt6sql6-ibase libqt6svg6 \
-firebird3.0-server-core firebird3.0-utils libfbclient2 firebird-dev \
+firebird3.0-server-core firebird3.0-server firebird3.0-utils libfbclient2 firebird-dev \
 libzip-dev poppler-utils xvfb xauth imagemagick dpkg-dev desktop-file-utils"
 MISSING=""
 for p in $PACKAGES; do

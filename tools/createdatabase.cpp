@@ -57,18 +57,30 @@ QStringList schemaStatements()
     return statements;
 }
 
+bool isRemote(const QString &path)
+{
+    // "host:/path", "host/port:/path": a server's database, named as the
+    // server sees it.
+    static const QRegularExpression server(QStringLiteral("^[^/:]{2,}(/[^:/]+)?:"));
+    return server.match(path).hasMatch();
+}
+
 bool create(const QString &path, QString *error)
 {
-    const QFileInfo info(path);
-    if (info.exists()) {
-        if (error)
-            *error = QStringLiteral("The file %1 already exists.").arg(path);
-        return false;
-    }
-    if (!QDir().mkpath(info.absolutePath())) {
-        if (error)
-            *error = QStringLiteral("Cannot create the folder %1.").arg(info.absolutePath());
-        return false;
+    QString name = path;
+    if (!isRemote(path)) {
+        const QFileInfo info(path);
+        if (info.exists()) {
+            if (error)
+                *error = QStringLiteral("The file %1 already exists.").arg(path);
+            return false;
+        }
+        if (!QDir().mkpath(info.absolutePath())) {
+            if (error)
+                *error = QStringLiteral("Cannot create the folder %1.").arg(info.absolutePath());
+            return false;
+        }
+        name = info.absoluteFilePath();
     }
 
     ISC_STATUS_ARRAY status;
@@ -76,8 +88,7 @@ bool create(const QString &path, QString *error)
     isc_tr_handle tr = 0;
     const QByteArray create = QStringLiteral("CREATE DATABASE '%1' USER '%2' PASSWORD '%3' "
                                              "PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8")
-                                  .arg(info.absoluteFilePath().replace(QLatin1Char('\''),
-                                                                       QLatin1String("''")),
+                                  .arg(QString(name).replace(QLatin1Char('\''), QLatin1String("''")),
                                        QLatin1String(DatabaseUser), QLatin1String(DatabasePassword))
                                   .toUtf8();
     isc_dsql_execute_immediate(status, &db, &tr, 0, create.constData(), 3, nullptr);

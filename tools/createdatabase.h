@@ -12,8 +12,12 @@ namespace CreateDatabase {
 QStringList schemaStatements();
 
 // Creates the database file at path (its folder is created when missing) and
-// runs the schema in it. Fails when the file exists. Returns false and sets
-// error on failure.
+// runs the schema in it. Fails when the file exists. A path with a server part
+// ("host:/path", "host/port:/path") creates the database on that server.
+// Returns false and sets error on failure.
 bool create(const QString &path, QString *error);
+
+// Whether a database path names a server's database.
+bool isRemote(const QString &path);
 
 } // namespace CreateDatabase

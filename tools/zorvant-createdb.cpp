@@ -1,6 +1,7 @@
 // Creates the program's database file from its schema:
 //   zorvant-createdb <path to zorvantdb.fdb>
-// An existing file is left as it is.
+// An existing file is left as it is. A path with a server part
+// ("host/port:/path/zorvantdb.fdb") creates the database on that server.
 #include "createdatabase.h"
 
 #include <QCoreApplication>
@@ -16,7 +17,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     const QString path = args[1];
-    if (QFileInfo::exists(path)) {
+    if (!CreateDatabase::isRemote(path) && QFileInfo::exists(path)) {
         std::printf("%s exists; left as it is.\n", qPrintable(path));
         return 0;
     }
