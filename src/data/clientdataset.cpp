@@ -2,138 +2,553 @@
 
 #include "common/apperror.h"
 #include "data/data.h"
-#include "data/sqlquery.h"
+#include "data/resultreader.h"
 
 #include <QDateTime>
-#include <QSqlField>
-#include <QSqlRecord>
+#include <QElapsedTimer>
+
+#include <pthread.h>
+#include <time.h>
 
 #include <algorithm>
-
-TClientDataset::TClientDataset(QObject *parent) : QAbstractTableModel(parent) {}
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
 
 namespace {
-int storedType(int sqlType)
+using Kind = TResultCursor::Kind;
+using Column = TClientDataset::Column;
+
+constexpr qint64 MSecsPerDay = 86400000;
+
+struct BatchSizes
 {
-    switch (sqlType) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return QMetaType::Double;
-    case QMetaType::Int:
-    case QMetaType::Short:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return QMetaType::LongLong;
-    case QMetaType::QDate:
-    case QMetaType::QTime:
-    case QMetaType::QDateTime:
-        return sqlType;
-    default:
-        return QMetaType::QString; // texts; text blobs arrive as bytes
+    int firstRows;
+    int budgetMs;
+};
+// A result whose reading costs more than 10 ms of processor time is long:
+// its rows show as they come.
+constexpr BatchSizes DefaultSizes{0, 10};
+BatchSizes sizes = DefaultSizes;
+// The rows that came are taken soon after the wait, then at longer
+// intervals up to ten times a second: each time the views repaint.
+constexpr int FirstPollMs = 5;
+constexpr int PollMs = 100;
+// However little processor time the reading took (a slow disk), the window
+// waits no longer than this.
+constexpr qint64 LongestWaitMs = 2000;
+// Rows the reading thread converts before it hands them over.
+constexpr int HandOverRows = 64;
+
+int typeOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::Whole: return QMetaType::LongLong;
+    case Kind::Real: return QMetaType::Double;
+    case Kind::Date: return QMetaType::QDate;
+    case Kind::Time: return QMetaType::QTime;
+    case Kind::Stamp: return QMetaType::QDateTime;
+    default: return QMetaType::QString; // texts, text blobs; truth values read as text
     }
+}
+
+const QString BlobGoneText = QStringLiteral(
+    "This text is no longer available: the database was closed after the list was read. "
+    "Load the list again to read it.");
+
+// Turns the rows of a cursor into columns. It numbers the texts of each
+// column as it meets them, so every row stores a number and each text is
+// kept once; a column of mostly different texts (keys, notes) is numbered
+// without looking its texts up.
+class RowConverter
+{
+public:
+    explicit RowConverter(const TResultCursor &cursor)
+    {
+        for (int i = 0; i < cursor.ColumnCount(); ++i)
+            m_columns.push_back({cursor.ColumnKind(i), {}, true, 0});
+    }
+
+    std::vector<Column> NoRows() const
+    {
+        std::vector<Column> columns(m_columns.size());
+        for (size_t i = 0; i < columns.size(); ++i) {
+            columns[i].kind = int(m_columns[i].kind);
+            columns[i].type = typeOf(m_columns[i].kind);
+        }
+        return columns;
+    }
+
+    // Adds the cursor's row; returns the number of unread blob ids it holds.
+    int Append(const TResultCursor &cursor, std::vector<Column> &into)
+    {
+        int blobs = 0;
+        ++m_rows;
+        for (size_t i = 0; i < m_columns.size(); ++i) {
+            Numbering &numbering = m_columns[i];
+            Column &column = into[i];
+            const int c = int(i);
+            const bool isNull = numbering.kind == Kind::Other || cursor.IsNull(c);
+            column.null.push_back(isNull);
+            switch (numbering.kind) {
+            case Kind::Text: {
+                const QByteArrayView bytes = cursor.Text(c);
+                column.codes.push_back(isNull ? 0 : number(numbering, column, std::string_view(bytes.data(), size_t(bytes.size()))));
+                break;
+            }
+            case Kind::Boolean:
+                column.codes.push_back(isNull ? 0 : number(numbering, column, cursor.Boolean(c) ? "true" : "false"));
+                break;
+            case Kind::Whole:
+                column.whole.push_back(isNull ? 0 : cursor.Whole(c));
+                break;
+            case Kind::Real:
+                column.real.push_back(isNull ? 0 : cursor.Real(c));
+                break;
+            case Kind::Date:
+                column.whole.push_back(isNull ? 0 : cursor.Date(c));
+                break;
+            case Kind::Time:
+                column.whole.push_back(isNull ? 0 : cursor.Time(c));
+                break;
+            case Kind::Stamp:
+                column.whole.push_back(isNull ? 0 : cursor.StampDate(c) * MSecsPerDay + cursor.StampTime(c));
+                break;
+            case Kind::Blob:
+                column.blob.push_back(isNull ? 0 : cursor.BlobId(c));
+                column.blobRead.push_back(isNull);
+                blobs += isNull ? 0 : 1;
+                break;
+            case Kind::Other:
+                break;
+            }
+        }
+        return blobs;
+    }
+
+private:
+    struct Hash
+    {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+    struct Numbering
+    {
+        Kind kind;
+        std::unordered_map<std::string, quint32, Hash, std::equal_to<>> known;
+        bool sharing;
+        quint32 count;
+    };
+
+    quint32 number(Numbering &numbering, Column &column, std::string_view bytes)
+    {
+        if (numbering.sharing && bytes.size() <= 64) {
+            const auto found = numbering.known.find(bytes);
+            if (found != numbering.known.end())
+                return found->second;
+            numbering.known.emplace(std::string(bytes), numbering.count);
+            if (numbering.known.size() > 1000 && numbering.known.size() * 2 > m_rows) {
+                numbering.sharing = false;
+                decltype(numbering.known)().swap(numbering.known);
+            }
+        }
+        column.texts.push_back(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
+        return numbering.count++;
+    }
+
+    std::vector<Numbering> m_columns;
+    size_t m_rows = 0;
+};
+
+void appendRows(std::vector<Column> &to, std::vector<Column> &&rows)
+{
+    if (to.empty()) {
+        to = std::move(rows);
+        return;
+    }
+    for (size_t i = 0; i < to.size(); ++i)
+        to[i].take(std::move(rows[i]));
+}
+
+// Processor time a thread has spent, in milliseconds; -1 when unknown.
+qint64 processorMs(clockid_t clock)
+{
+    timespec spent{};
+    if (clock_gettime(clock, &spent) != 0)
+        return -1;
+    return qint64(spent.tv_sec) * 1000 + spent.tv_nsec / 1000000;
 }
 } // namespace
 
-void TClientDataset::Column::append(const QVariant &value)
+// What the reading thread of an OpenInBatches shares with the dataset.
+struct TClientDataset::Fetch
 {
-    null.push_back(value.isNull());
-    switch (type) {
-    case QMetaType::Double:
-        real.push_back(value.toDouble());
-        return;
-    case QMetaType::LongLong:
-        whole.push_back(value.toLongLong());
-        return;
-    case QMetaType::QDate:
-        whole.push_back(value.toDate().toJulianDay());
-        return;
-    case QMetaType::QTime:
-        whole.push_back(value.toTime().msecsSinceStartOfDay());
-        return;
-    case QMetaType::QDateTime:
-        stamp.push_back(value.toDateTime());
-        return;
-    default: {
-        QString string = value.typeId() == QMetaType::QByteArray
-                             ? QString::fromUtf8(value.toByteArray())
-                             : value.toString();
-        if (sharing && string.size() <= 64) {
-            const auto found = shared.constFind(string);
-            if (found != shared.constEnd())
-                string = found.value();
-            else
-                shared.insert(string, string);
-            // A column of mostly different values (keys, notes) is not worth it.
-            if (shared.size() > 1000 && shared.size() * 2 > qsizetype(text.size())) {
-                sharing = false;
-                shared.clear();
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::vector<Column> ready; // rows converted and not taken yet
+    int readyRows = 0;
+    qint64 readyBlobs = 0;     // unread blob ids among them
+    bool finished = false;
+    QString error;
+    std::atomic<bool> stop = false;
+    std::shared_ptr<std::atomic<bool>> done = std::make_shared<std::atomic<bool>>(false);
+    std::thread thread;
+
+    static void Read(std::shared_ptr<Fetch> fetch, std::unique_ptr<TResultCursor> cursor);
+};
+
+void TClientDataset::Fetch::Read(std::shared_ptr<Fetch> fetch, std::unique_ptr<TResultCursor> cursor)
+{
+    RowConverter converter(*cursor);
+    std::vector<Column> batch = converter.NoRows();
+    int rows = 0;
+    qint64 blobs = 0;
+    const auto handOver = [&] {
+        appendRows(fetch->ready, std::move(batch));
+        fetch->readyRows += rows;
+        fetch->readyBlobs += blobs;
+        batch = converter.NoRows();
+        rows = 0;
+        blobs = 0;
+    };
+    QString error;
+    try {
+        cursor->Execute();
+        while (!fetch->stop.load(std::memory_order_relaxed)) {
+            if (!cursor->Fetch())
+                break;
+            blobs += converter.Append(*cursor, batch);
+            if (++rows == HandOverRows) {
+                {
+                    const std::lock_guard lock(fetch->mutex);
+                    handOver();
+                }
+                fetch->arrived.notify_all();
             }
         }
-        text.push_back(std::move(string));
+    } catch (const AppError &e) {
+        error = e.message();
+    } catch (const std::exception &e) {
+        error = QString::fromLocal8Bit(e.what());
     }
+    // The statement is freed on the thread that used it.
+    cursor.reset();
+    {
+        const std::lock_guard lock(fetch->mutex);
+        handOver();
+        fetch->error = error;
+        fetch->finished = true;
+    }
+    fetch->arrived.notify_all();
+    fetch->done->store(true);
+}
+
+void TClientDataset::Column::take(Column &&rows)
+{
+    null.insert(null.end(), rows.null.begin(), rows.null.end());
+    codes.insert(codes.end(), rows.codes.begin(), rows.codes.end());
+    texts.insert(texts.end(), std::make_move_iterator(rows.texts.begin()),
+                 std::make_move_iterator(rows.texts.end()));
+    real.insert(real.end(), rows.real.begin(), rows.real.end());
+    whole.insert(whole.end(), rows.whole.begin(), rows.whole.end());
+    blob.insert(blob.end(), rows.blob.begin(), rows.blob.end());
+    blobRead.insert(blobRead.end(), rows.blobRead.begin(), rows.blobRead.end());
+}
+
+QVariant TClientDataset::Column::at(size_t row) const
+{
+    if (null[row])
+        return QVariant(QMetaType(type));
+    switch (Kind(kind)) {
+    case Kind::Whole: return whole[row];
+    case Kind::Real: return real[row];
+    case Kind::Date: return QDate::fromJulianDay(whole[row]);
+    case Kind::Time: return QTime::fromMSecsSinceStartOfDay(int(whole[row]));
+    case Kind::Stamp:
+        return QDateTime(QDate::fromJulianDay(whole[row] / MSecsPerDay),
+                         QTime::fromMSecsSinceStartOfDay(int(whole[row] % MSecsPerDay)));
+    case Kind::Blob: return blobTexts[row];
+    default: return texts[codes[row]];
     }
 }
 
-QVariant TClientDataset::Column::at(int row) const
+TClientDataset::TClientDataset(QObject *parent) : QAbstractTableModel(parent)
 {
-    const size_t i = size_t(row);
-    if (null[i])
-        return QVariant(QMetaType(type));
-    switch (type) {
-    case QMetaType::Double: return real[i];
-    case QMetaType::LongLong: return whole[i];
-    case QMetaType::QDate: return QDate::fromJulianDay(whole[i]);
-    case QMetaType::QTime: return QTime::fromMSecsSinceStartOfDay(int(whole[i]));
-    case QMetaType::QDateTime: return stamp[i];
-    default: return text[i];
+    m_pollTimer.setSingleShot(true);
+    connect(&m_pollTimer, &QTimer::timeout, this, &TClientDataset::poll);
+}
+
+TClientDataset::~TClientDataset()
+{
+    stopFetch();
+    dropTransaction();
+}
+
+void TClientDataset::SetBatchSizes(int firstRows, int budgetMs)
+{
+    sizes = {std::max(0, firstRows), std::max(0, budgetMs)};
+}
+
+void TClientDataset::DefaultBatchSizes()
+{
+    sizes = DefaultSizes;
+}
+
+std::unique_ptr<TResultCursor> TClientDataset::prepare(TdmData &data)
+{
+    Close();
+    m_data = &data;
+    std::unique_ptr<TResultCursor> cursor;
+    try {
+        m_transaction = data.StartReadTransaction();
+        m_transaction->SetBeforeEnd([this](bool keepValues) { connectionClosing(keepValues); });
+        cursor = std::make_unique<TResultCursor>(m_transaction, m_commandText);
+    } catch (...) {
+        dropTransaction();
+        throw;
     }
+    m_pendingFields = cursor->ColumnNames();
+    m_columns = RowConverter(*cursor).NoRows();
+    m_stored = 0;
+    m_unreadBlobs = 0;
+    return cursor;
 }
 
 void TClientDataset::Open(TdmData &data)
 {
     // A statement that fails, also after some rows, leaves the dataset
     // closed: part of a result must not pass for the whole.
-    Close();
-    TSQLQuery query(data);
-    query.SetSQL(m_commandText);
-    query.Open();
-
-    QStringList fields;
-    std::vector<Column> columns;
-    QSqlQuery &q = query.query();
-    const QSqlRecord record = q.record();
-    for (int i = 0; i < record.count(); ++i) {
-        fields << record.fieldName(i);
-        columns.emplace_back();
-        columns.back().type = storedType(record.field(i).metaType().id());
+    std::unique_ptr<TResultCursor> cursor = prepare(data);
+    try {
+        cursor->Execute();
+        RowConverter converter(*cursor);
+        while (cursor->Fetch()) {
+            m_unreadBlobs += converter.Append(*cursor, m_columns);
+            ++m_stored;
+        }
+    } catch (...) {
+        cursor.reset();
+        Close();
+        throw;
     }
-    int rows = 0;
-    while (query.Next()) {
-        for (int i = 0; i < int(columns.size()); ++i)
-            columns[size_t(i)].append(q.value(i));
-        ++rows;
-    }
-    for (Column &column : columns)
-        column.shared.clear();
+    cursor.reset();
+    finishFetch();
+    show();
+}
 
-    beginResetModel();
-    m_fields = fields;
-    m_columns = std::move(columns);
-    m_order.clear();
-    m_indexFieldNames.clear();
-    m_rowCount = rows;
-    m_active = true;
-    endResetModel();
+void TClientDataset::OpenInBatches(TdmData &data)
+{
+    auto fetch = std::make_shared<Fetch>();
+    fetch->thread = std::thread(&Fetch::Read, fetch, prepare(data));
+    m_fetch = fetch;
+
+    // A short result is waited for: it is complete when this returns.
+    clockid_t clock{};
+    const bool clockKnown = pthread_getcpuclockid(fetch->thread.native_handle(), &clock) == 0;
+    QElapsedTimer waited;
+    waited.start();
+    {
+        std::unique_lock lock(fetch->mutex);
+        while (!fetch->finished && waited.elapsed() < LongestWaitMs) {
+            const qint64 spent = clockKnown ? processorMs(clock) : -1;
+            if (fetch->readyRows >= sizes.firstRows
+                && (spent < 0 ? waited.elapsed() : spent) >= sizes.budgetMs)
+                break;
+            fetch->arrived.wait_for(lock, std::chrono::milliseconds(2));
+        }
+    }
+    QString error;
+    if (!takeRows(&error))
+        throw AppError(error);
+    show();
+    if (m_fetch)
+        m_pollTimer.start(FirstPollMs);
+}
+
+bool TClientDataset::takeRows(QString *error)
+{
+    std::vector<Column> rows;
+    int count = 0;
+    qint64 blobs = 0;
+    bool finished = false;
+    QString failure;
+    {
+        const std::lock_guard lock(m_fetch->mutex);
+        rows.swap(m_fetch->ready);
+        count = std::exchange(m_fetch->readyRows, 0);
+        blobs = std::exchange(m_fetch->readyBlobs, 0);
+        finished = m_fetch->finished;
+        failure = m_fetch->error;
+    }
+    if (finished && !failure.isEmpty()) {
+        // Part of a result must not pass for the whole.
+        Close();
+        *error = failure;
+        return false;
+    }
+    if (!rows.empty())
+        appendRows(m_columns, std::move(rows));
+    m_stored += count;
+    m_unreadBlobs += blobs;
+    if (finished)
+        finishFetch();
+    return true;
+}
+
+void TClientDataset::show()
+{
+    if (!m_active) {
+        beginResetModel();
+        m_fields = m_pendingFields;
+        m_rowCount = m_stored;
+        m_active = true;
+        endResetModel();
+        return;
+    }
+    if (m_stored == m_rowCount)
+        return;
+    beginInsertRows({}, m_rowCount, m_stored - 1);
+    m_rowCount = m_stored;
+    endInsertRows();
+}
+
+void TClientDataset::poll()
+{
+    if (!m_fetch)
+        return;
+    QString error;
+    if (!takeRows(&error)) {
+        emit FetchFailed(error);
+        return;
+    }
+    show();
+    if (!m_fetch) {
+        emit FetchFinished();
+        return;
+    }
+    m_pollTimer.start(std::min(PollMs, m_pollTimer.interval() * 2));
+}
+
+bool TClientDataset::FetchAll()
+{
+    if (!m_fetch)
+        return true;
+    {
+        std::unique_lock lock(m_fetch->mutex);
+        m_fetch->arrived.wait(lock, [this] { return m_fetch->finished; });
+    }
+    QString error;
+    if (!takeRows(&error)) {
+        emit FetchFailed(error);
+        return false;
+    }
+    show();
+    emit FetchFinished();
+    return true;
+}
+
+void TClientDataset::finishFetch()
+{
+    m_pollTimer.stop();
+    if (m_fetch) {
+        m_fetch->thread.join();
+        m_fetch.reset();
+    }
+    // With no blob ids to read, nothing needs the transaction any more.
+    if (m_unreadBlobs == 0)
+        dropTransaction();
+}
+
+void TClientDataset::stopFetch()
+{
+    m_pollTimer.stop();
+    if (!m_fetch)
+        return;
+    bool finished = false;
+    {
+        const std::lock_guard lock(m_fetch->mutex);
+        finished = m_fetch->finished;
+    }
+    m_fetch->stop = true;
+    // A thread still in the engine's work (a sort) ends in its own time; the
+    // data module waits for it before the connection closes.
+    if (finished || !m_data)
+        m_fetch->thread.join();
+    else
+        m_data->RetireReader(std::move(m_fetch->thread), m_fetch->done);
+    m_fetch.reset();
+}
+
+void TClientDataset::dropTransaction() const
+{
+    if (m_transaction)
+        m_transaction->SetBeforeEnd({});
+    m_transaction.reset();
+}
+
+void TClientDataset::readBlob(const Column &column, size_t row) const
+{
+    if (!m_transaction || !m_transaction->Active())
+        throw AppError(BlobGoneText);
+    if (column.blobTexts.size() < column.blob.size())
+        column.blobTexts.resize(column.blob.size());
+    column.blobTexts[row] = QString::fromUtf8(m_transaction->ReadBlob(column.blob[row]));
+    column.blobRead[row] = true;
+    // Every id read: the transaction has done its work.
+    if (--m_unreadBlobs == 0 && !m_fetch)
+        dropTransaction();
+}
+
+void TClientDataset::readBlobs()
+{
+    for (const Column &column : m_columns) {
+        if (column.kind != int(Kind::Blob))
+            continue;
+        for (size_t row = 0; row < column.blobRead.size() && m_unreadBlobs > 0; ++row)
+            if (!column.blobRead[row])
+                readBlob(column, row);
+    }
+}
+
+void TClientDataset::connectionClosing(bool keepValues)
+{
+    if (keepValues) {
+        // The rows still to come and the texts not read yet are read now;
+        // after the connection opens again the ids would mean nothing.
+        if (!FetchAll())
+            return;
+        try {
+            readBlobs();
+        } catch (const AppError &) {
+            // A text that could not be read says so when it is asked for.
+        }
+    } else if (m_fetch) {
+        // Part of a result must not pass for the whole.
+        Close();
+        return;
+    }
+    dropTransaction();
 }
 
 void TClientDataset::Close()
 {
-    if (!m_active)
+    stopFetch();
+    dropTransaction();
+    m_unreadBlobs = 0;
+    m_stored = 0;
+    if (!m_active) {
+        m_columns.clear();
+        m_pendingFields.clear();
         return;
+    }
     beginResetModel();
     m_fields.clear();
+    m_pendingFields.clear();
     m_columns.clear();
     m_order.clear();
     m_indexFieldNames.clear();
@@ -144,20 +559,32 @@ void TClientDataset::Close()
 
 QVariant TClientDataset::Value(int row, int column) const
 {
-    return m_columns[size_t(column)].at(m_order.empty() ? row : m_order[size_t(row)]);
+    const Column &c = m_columns[size_t(column)];
+    const size_t stored = size_t(m_order.empty() ? row : m_order[size_t(row)]);
+    if (c.kind == int(Kind::Blob) && !c.blobRead[stored])
+        readBlob(c, stored);
+    return c.at(stored);
 }
 
 void TClientDataset::SetIndexFieldNames(const QString &names)
 {
     if (names == m_indexFieldNames)
         return;
-    beginResetModel();
-    m_indexFieldNames = names;
-    m_order.clear();
+    FetchAll();
     QList<int> keys;
     for (const QString &name : names.split(QLatin1Char(';'), Qt::SkipEmptyParts))
         if (const int column = FieldIndex(name.trimmed()); column >= 0)
             keys << column;
+    // Texts that decide the order are read before sorting.
+    for (int column : keys) {
+        const Column &c = m_columns[size_t(column)];
+        for (size_t row = 0; c.kind == int(Kind::Blob) && row < c.blobRead.size(); ++row)
+            if (!c.blobRead[row])
+                readBlob(c, row);
+    }
+    beginResetModel();
+    m_indexFieldNames = names;
+    m_order.clear();
     if (!keys.isEmpty()) {
         m_order.resize(size_t(m_rowCount));
         for (int row = 0; row < m_rowCount; ++row)
@@ -165,7 +592,7 @@ void TClientDataset::SetIndexFieldNames(const QString &names)
         std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
             for (int column : keys) {
                 const Column &c = m_columns[size_t(column)];
-                const auto order = QVariant::compare(c.at(a), c.at(b));
+                const auto order = QVariant::compare(c.at(size_t(a)), c.at(size_t(b)));
                 if (order == QPartialOrdering::Less)
                     return true;
                 if (order == QPartialOrdering::Greater)
@@ -204,7 +631,11 @@ QVariant TClientDataset::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
-    return Value(index.row(), index.column());
+    try {
+        return Value(index.row(), index.column());
+    } catch (const AppError &) {
+        return {};
+    }
 }
 
 QVariant TClientDataset::headerData(int section, Qt::Orientation orientation, int role) const

@@ -2,31 +2,67 @@
 
 #include <QAbstractTableModel>
 #include <QDateTime>
-#include <QHash>
 #include <QStringList>
+#include <QTimer>
 #include <QVariant>
+#include <memory>
 #include <vector>
 
 class TdmData;
+class TReadTransaction;
+class TResultCursor;
 
-// An in-memory copy of a query's result: every row fetched once, read by
-// column name or through the model interface. Values are kept column by
-// column in their own types, and repeated short texts (names and keys that a
-// join repeats on every row) share one copy, so a list of 100 000 joined
-// records stays small.
+// An in-memory copy of a query's result, read by column name or through the
+// model interface. Values are kept column by column in their own types; the
+// texts of a column are kept once each, every row holding the number of its
+// text, so the names and keys that a join repeats on every row cost little
+// and a list of 100 000 joined records stays small.
+//
+// A text blob is read when its value is first asked for, not when its row is
+// fetched: the dataset keeps the blob's id and the read transaction that
+// fetched it open until every id it holds was read or the dataset closes.
+// When the data module closes its connection for a while (a backup or a
+// restore) the dataset first reads the rows and texts it still lacks; when
+// the connection closes for good it gives its ids up, and an unread text then
+// reports that it is no longer available.
+//
+// Rows come in two ways. Open reads every row before it returns.
+// OpenInBatches hands the statement to a thread of its own and waits only
+// briefly: a short result is complete when it returns, a long one shows the
+// rows that are in and adds the rest as inserted rows, a few times a second,
+// while the window keeps answering.
 class TClientDataset : public QAbstractTableModel
 {
     Q_OBJECT
 public:
     explicit TClientDataset(QObject *parent = nullptr);
+    ~TClientDataset() override;
 
     // The statement that fills the dataset when it is opened.
     void SetCommandText(const QString &text) { m_commandText = text; }
     QString CommandText() const { return m_commandText; }
 
-    // Runs the statement and copies its rows. A statement that fails, before
+    // Runs the statement and copies every row. A statement that fails, before
     // or after some rows, throws AppError and leaves the dataset closed.
     void Open(TdmData &data);
+    // Runs the statement on a thread of its own, waits for its rows as long
+    // as that costs the thread little processor time (see SetBatchSizes),
+    // and shows what is in; the rest follows (Fetching() until then). A
+    // failure within that wait throws AppError and leaves the dataset
+    // closed; a later one closes it and is told by FetchFailed.
+    void OpenInBatches(TdmData &data);
+    // True while rows of an OpenInBatches are still to come.
+    bool Fetching() const { return m_fetch != nullptr; }
+    // Waits for the rows still to come. False when reading them failed: the
+    // dataset is then closed and FetchFailed has told why.
+    bool FetchAll();
+    // How long OpenInBatches waits: until the result is complete, or until
+    // at least firstRows rows are in and the reading thread has spent
+    // budgetMs of processor time. Tests stop the wait at a few rows (budget
+    // 0); DefaultBatchSizes gives back the program's.
+    static void SetBatchSizes(int firstRows, int budgetMs);
+    static void DefaultBatchSizes();
+
     void Close();
     bool Active() const { return m_active; }
 
@@ -34,39 +70,76 @@ public:
 
     // A client-side order of the rows by these fields, separated by ";"
     // ("PR_NAME;TS_STARTDATE"), ascending; an empty text gives back the order
-    // of the statement. Kept until changed or the dataset is closed.
+    // of the statement. Kept until changed or the dataset is closed. Waits
+    // for the rows still to come first.
     void SetIndexFieldNames(const QString &names);
     QString IndexFieldNames() const { return m_indexFieldNames; }
     int FieldIndex(const QString &name) const; // -1 when there is no such field
     QStringList FieldNames() const { return m_fields; }
+    // A value; a text blob is read now if it was not read before. Throws
+    // AppError when the blob cannot be read.
     QVariant Value(int row, const QString &field) const;
     QVariant Value(int row, int column) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
+    // A blob that cannot be read shows as no value here.
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 
-private:
-    QString m_commandText;
-    QStringList m_fields;
+    // The stored values, column by column; filled by the reading code.
     struct Column
     {
-        int type = QMetaType::QString;   // what the column holds
+        int kind = 0;                    // TResultCursor::Kind
+        int type = QMetaType::QString;   // the type of its values
         std::vector<bool> null;
-        std::vector<QString> text;       // texts, text blobs
+        std::vector<quint32> codes;      // texts: the number of the row's text
+        std::vector<QString> texts;      // texts: each once, numbered as met
         std::vector<double> real;        // floating point
-        std::vector<qint64> whole;       // integers, days, milliseconds of the day
-        std::vector<QDateTime> stamp;    // date and time
-        QHash<QString, QString> shared; // one copy of each short text while filling
-        bool sharing = true;
-        void append(const QVariant &value);
-        QVariant at(int row) const;
+        std::vector<qint64> whole;       // integers, Julian days, milliseconds
+        std::vector<quint64> blob;       // text blob ids
+        mutable std::vector<bool> blobRead;
+        mutable std::vector<QString> blobTexts; // made at the first read
+        QVariant at(size_t row) const;
+        void take(Column &&rows);        // adds the rows at the end
     };
+    struct Fetch;
+
+signals:
+    // The last row of an OpenInBatches arrived after OpenInBatches returned.
+    void FetchFinished();
+    // Reading the rest of an OpenInBatches failed; the dataset is closed.
+    void FetchFailed(const QString &error);
+
+private:
+    std::unique_ptr<TResultCursor> prepare(TdmData &data);
+    // Shows the rows stored so far: the first time as a new result, then as
+    // rows inserted at the end.
+    void show();
+    // Takes the rows the reading thread has converted; false on failure
+    // (the dataset is then closed and error set).
+    bool takeRows(QString *error);
+    void poll();
+    void stopFetch();
+    void finishFetch();
+    void readBlobs();
+    void readBlob(const Column &column, size_t row) const;
+    void connectionClosing(bool keepValues);
+    void dropTransaction() const;
+
+    QString m_commandText;
+    QStringList m_fields;
+    QStringList m_pendingFields; // the fields of the statement being opened
     std::vector<Column> m_columns;
     std::vector<int> m_order; // the stored row of each row shown; empty: as fetched
     QString m_indexFieldNames;
-    int m_rowCount = 0;
+    int m_rowCount = 0;   // rows shown
+    int m_stored = 0;     // rows stored; more than shown until the next poll
     bool m_active = false;
+    mutable qint64 m_unreadBlobs = 0;
+    mutable std::shared_ptr<TReadTransaction> m_transaction;
+    TdmData *m_data = nullptr;
+    std::shared_ptr<Fetch> m_fetch; // the reading thread of an OpenInBatches
+    QTimer m_pollTimer;
 };

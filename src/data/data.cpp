@@ -8,6 +8,7 @@
 #include "common/prompter.h"
 #include "data/backuprestore.h"
 #include "data/clientdataset.h"
+#include "data/resultreader.h"
 #include "data/sqlfilterclass.h"
 #include "data/sqlquery.h"
 #include "reports/commonhelpers.h"
@@ -22,6 +23,7 @@
 #include <QDir>
 #include <QScopeGuard>
 #include <QFile>
+#include <QSqlDriver>
 #include <QSqlError>
 
 TdmData::TdmData(Prompter &prompter, const TProgramOptions &options, QObject *parent)
@@ -44,10 +46,7 @@ TdmData::~TdmData()
 {
     m_categoriesDataset->Close();
     m_masterDataset->Close();
-    {
-        QSqlDatabase db = QSqlDatabase::database(QLatin1String(ConnectionName), false);
-        db.close();
-    }
+    closeConnection(false);
     QSqlDatabase::removeDatabase(QLatin1String(ConnectionName));
 }
 
@@ -64,9 +63,58 @@ QSqlDatabase TdmData::Connection()
     return db;
 }
 
+std::shared_ptr<TReadTransaction> TdmData::StartReadTransaction()
+{
+    const QVariant handle = Connection().driver()->handle();
+    if (handle.typeId() != QMetaType::UInt)
+        throw AppError(QStringLiteral("The database connection offers no handle to read with."));
+    auto transaction = std::make_shared<TReadTransaction>(handle.value<unsigned>());
+    std::erase_if(m_readTransactions, [](const auto &held) { return held.expired(); });
+    m_readTransactions.push_back(transaction);
+    return transaction;
+}
+
 void TdmData::CloseConnection()
 {
-    // The datasets are copies of their rows and hold no cursor: they stay.
+    closeConnection(true);
+}
+
+void TdmData::RetireReader(std::thread thread, std::shared_ptr<std::atomic<bool>> done)
+{
+    joinRetiredReaders(false);
+    m_retiredReaders.push_back({std::move(thread), std::move(done)});
+}
+
+void TdmData::joinRetiredReaders(bool all)
+{
+    std::erase_if(m_retiredReaders, [all](RetiredReader &reader) {
+        if (!all && !reader.done->load())
+            return false;
+        reader.thread.join();
+        return true;
+    });
+}
+
+void TdmData::closeConnection(bool keepValues)
+{
+    // The engine refuses to let a connection go while it has transactions
+    // open. Their owners finish first (reading what they keep, stopping
+    // their readers), then the readers end, then the transactions. An owner
+    // may start another transaction meanwhile (an error box lets timers
+    // run), hence the loop.
+    while (!m_readTransactions.empty()) {
+        const auto held = std::exchange(m_readTransactions, {});
+        std::vector<std::shared_ptr<TReadTransaction>> live;
+        for (const auto &weak : held)
+            if (auto transaction = weak.lock())
+                live.push_back(std::move(transaction));
+        for (const auto &transaction : live)
+            transaction->Closing(keepValues);
+        joinRetiredReaders(true);
+        for (const auto &transaction : live)
+            transaction->End();
+    }
+    joinRetiredReaders(true);
     QSqlDatabase db = QSqlDatabase::database(QLatin1String(ConnectionName), false);
     db.close();
 }
@@ -127,7 +175,7 @@ void TdmData::CloseData()
     const auto notice = m_prompter.busy(Messages::text(Msg::ClosingDataFiles));
     m_categoriesDataset->Close();
     m_masterDataset->Close();
-    CloseConnection();
+    closeConnection(false);
 }
 
 void TdmData::RefreshCategories()

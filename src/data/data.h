@@ -7,11 +7,16 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantMap>
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
 
 class Prompter;
 class TProgramOptions;
 class TClientDataset;
+class TReadTransaction;
 
 // The key of the client that holds timer records not yet assigned to a project.
 inline const QString TempClientKey = QStringLiteral("{3E709036-D176-4557-BCA3-985BB55CE435}");
@@ -39,6 +44,16 @@ public:
 
     // The connection, opened again when it was closed.
     QSqlDatabase Connection();
+
+    // A read-only snapshot on the connection (opened again when it was
+    // closed) for results read through the client library itself and their
+    // text blobs. Every one still held is ended before the connection
+    // closes, after its owner had its say (TReadTransaction::SetBeforeEnd).
+    std::shared_ptr<TReadTransaction> StartReadTransaction();
+    // Takes over a thread that reads on the connection and was told to stop;
+    // done is set when it has. Such threads end before the connection
+    // closes.
+    void RetireReader(std::thread thread, std::shared_ptr<std::atomic<bool>> done);
 
     void CloseData();
     void CheckUnclassifiedRecords();
@@ -95,7 +110,8 @@ public:
     // True while a backup or restore is at work (the window must not close).
     bool BackupRunning() const { return m_backupRunning; }
 
-    // Closes the connection; the next access opens it again.
+    // Closes the connection; the next access opens it again. Datasets read
+    // the texts they still lack first.
     void CloseConnection();
 
     Prompter &prompter() const { return m_prompter; }
@@ -103,6 +119,9 @@ public:
 private:
     int count(const QString &sql);
     void loadMaster(const QString &sql);
+    // Ends every read transaction (keepValues: see TReadTransaction), then
+    // closes the connection.
+    void closeConnection(bool keepValues);
 
     Prompter &m_prompter;
     const TProgramOptions &m_options;
@@ -110,4 +129,12 @@ private:
     TClientDataset *m_masterDataset;
     bool m_backupRunning = false;
     QHash<QString, QHash<QString, int>> m_columnLengths; // by table, then column
+    std::vector<std::weak_ptr<TReadTransaction>> m_readTransactions;
+    struct RetiredReader
+    {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::vector<RetiredReader> m_retiredReaders;
+    void joinRetiredReaders(bool all);
 };

@@ -135,6 +135,14 @@ TBaseListFrame::TBaseListFrame(Prompter &prompter, Clock &clock, QWidget *parent
     JvStatusBar1->setObjectName(QStringLiteral("JvStatusBar1"));
     JvStatusBar1->setSizeGripEnabled(false);
 
+    connect(ListDataset, &TClientDataset::FetchFinished, this,
+            [this] { guarded(m_prompter, [this] { finishListQuery(); }); });
+    connect(ListDataset, &TClientDataset::FetchFailed, this, &TBaseListFrame::listFetchFailed);
+    connect(ListDataset, &QAbstractItemModel::rowsInserted, this, [this] {
+        showRecordCount();
+        SMDBAccessNavigator1->Refresh();
+    });
+
     Validators = new TValidators(this);
     m_exporter = std::make_unique<TDatasetExporter>(*ListDataset);
     m_exporter->SetClock(&m_clock);
@@ -232,21 +240,52 @@ void TBaseListFrame::RunListQuery()
     // A query that fails leaves an empty list and no count of an older one.
     RecordCountLabel->clear();
     JvStatusBar1->clearMessage();
+    m_laterStatus.clear();
     ListDataset->Close();
     ListDataset->SetCommandText(ListSQL);
-    ListDataset->Open(*dmData);
+    ListDataset->OpenInBatches(*dmData);
     if (ListDataset->RecordCount() > 0)
         ListGrid->setCurrentIndex(GridModel->index(0, 0));
-    RecordCountLabel->setText(Messages::format(Msg::RecordCount, {ListDataset->RecordCount()}));
+    if (ListDataset->Fetching()) {
+        showRecordCount();
+        SMDBAccessNavigator1->Refresh();
+        return;
+    }
+    finishListQuery();
+}
+
+void TBaseListFrame::finishListQuery()
+{
+    showRecordCount();
     // An empty list shows no rows and no fields.
     if (ListDataset->RecordCount() == 0)
         ListDataset->Close();
     SMDBAccessNavigator1->Refresh();
     AfterListQuery();
+    if (!m_laterStatus.isNull())
+        JvStatusBar1->showMessage(std::exchange(m_laterStatus, QString()));
+}
+
+void TBaseListFrame::listFetchFailed(const QString &error)
+{
+    // As when the query fails at once: an empty list, no count, the error.
+    RecordCountLabel->clear();
+    JvStatusBar1->clearMessage();
+    m_laterStatus.clear();
+    SMDBAccessNavigator1->Refresh();
+    showStandardError(m_prompter, error);
+}
+
+void TBaseListFrame::showRecordCount()
+{
+    RecordCountLabel->setText(Messages::format(Msg::RecordCount, {ListDataset->RecordCount()}));
+    RecordCountLabel->adjustSize();
 }
 
 void TBaseListFrame::reopenList()
 {
+    // A list still loading is read whole now, and ends as its query would.
+    const bool unfinished = ListDataset->Fetching();
     const int row = ListGrid->currentIndex().row();
     ListDataset->Close();
     ListDataset->Open(*dmData);
@@ -255,11 +294,15 @@ void TBaseListFrame::reopenList()
     else
         ListDataset->Close();
     SMDBAccessNavigator1->Refresh();
+    if (unfinished)
+        finishListQuery();
 }
 
 void TBaseListFrame::ShowStatus(const QString &text)
 {
     JvStatusBar1->showMessage(text);
+    if (ListDataset->Fetching())
+        m_laterStatus = text;
 }
 
 void TBaseListFrame::ArrangeSearchButtons()
@@ -370,6 +413,9 @@ void TBaseListFrame::RemoveRecord(const QString &)
 
 void TBaseListFrame::ExportActionExecute()
 {
+    // Every row goes out, also those still on their way.
+    if (!ListDataset->FetchAll())
+        return;
     // Every field of the list goes out, but for the columns the user hid.
     QStringList hidden;
     for (int i = 0; i < GridModel->Columns().size(); ++i)
@@ -386,6 +432,8 @@ void TBaseListFrame::PrintActionExecute()
     // The order a report sets serves the print only: afterwards, also when
     // the layout is missing or the report fails, the list shows its
     // statement's order again.
+    if (!ListDataset->FetchAll())
+        return;
     const auto unsorted = qScopeGuard([this] { ListDataset->SetIndexFieldNames(QString()); });
     PrepareReport();
     const auto handler = [this](const QString &name, QString &value,

@@ -69,7 +69,15 @@ public:
     virtual QString GetKeyFieldName() const { return {}; }
     virtual QString GetTableName() const { return {}; }
 
+    // A text shown while the rows of the list still come shows again after
+    // AfterListQuery when they are all in, so the status bar ends as if they
+    // had come at once.
     void ShowStatus(const QString &text);
+    // Runs ListSQL: the first rows show at once, the rest follow while the
+    // window keeps answering. The record count label counts them as they
+    // come; its final count, the closing of an empty list and AfterListQuery
+    // follow the last row. A failure before the first rows throws; a later
+    // one empties the list and shows the database's error.
     void RunListQuery();
     void FindActionExecute();
     void ResetActionExecute();
@@ -125,6 +133,10 @@ protected:
 
 private:
     void reopenList();
+    // The end of RunListQuery, once every row is in.
+    void finishListQuery();
+    void listFetchFailed(const QString &error);
+    void showRecordCount();
 
     Prompter &m_prompter;
     Clock &m_clock;
@@ -133,4 +145,5 @@ private:
     int m_sortColumn = -1;
     bool m_sortAscending = true;
     bool m_constructed = false;
+    QString m_laterStatus; // see ShowStatus
 };

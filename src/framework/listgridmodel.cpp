@@ -16,6 +16,10 @@ TListGridModel::TListGridModel(TClientDataset *dataset, QObject *parent)
         mapFields();
         endResetModel();
     });
+    // Rows that arrive after the first ones are added at the end.
+    connect(dataset, &QAbstractItemModel::rowsAboutToBeInserted, this,
+            [this](const QModelIndex &, int first, int last) { beginInsertRows({}, first, last); });
+    connect(dataset, &QAbstractItemModel::rowsInserted, this, &TListGridModel::endInsertRows);
 }
 
 void TListGridModel::ClearColumns()

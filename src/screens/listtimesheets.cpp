@@ -141,6 +141,22 @@ TListTimesheetsFrame::TListTimesheetsFrame(Prompter &prompter, Clock &clock, QWi
     PrintButton->setFixedSize(46, 36);
     HideToolBarButton(PrintAction);
     JvToolBar1->addWidget(PrintButton);
+
+    connect(ListDataset, &QAbstractItemModel::modelReset, this, [this] {
+        m_listedDuration = 0;
+        addDurations(0, ListDataset->RecordCount() - 1);
+    });
+    connect(ListDataset, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) { addDurations(first, last); });
+}
+
+void TListTimesheetsFrame::addDurations(int first, int last)
+{
+    const int column = ListDataset->FieldIndex(DurationField);
+    if (column < 0)
+        return;
+    for (int row = first; row <= last; ++row)
+        m_listedDuration += ListDataset->Value(row, column).toTime().msecsSinceStartOfDay();
 }
 
 void TListTimesheetsFrame::ConfigureList()
@@ -220,16 +236,12 @@ void TListTimesheetsFrame::SortFieldChanged()
 
 void TListTimesheetsFrame::AfterListQuery()
 {
-    // The rows are in memory already: the total reads them, it fetches nothing.
-    qint64 msecs = 0;
-    if (ListDataset->Active()) {
-        const int column = ListDataset->FieldIndex(DurationField);
-        const int rows = ListDataset->RecordCount();
-        for (int row = 0; row < rows; ++row)
-            msecs += ListDataset->Value(row, column).toTime().msecsSinceStartOfDay();
-        // The walk through the rows leaves the last one current.
-        ListGrid->setCurrentIndex(GridModel->index(rows - 1, 0));
-    }
+    // The durations were added up as the rows came.
+    const qint64 msecs = ListDataset->Active() ? m_listedDuration : 0;
+    // The program's design walks through the rows to add them up, which
+    // leaves the last one current.
+    if (ListDataset->Active())
+        ListGrid->setCurrentIndex(GridModel->index(ListDataset->RecordCount() - 1, 0));
     const QString text = msecs > 0 ? DurationText(double(msecs) / DateTimeValue::MSecsPerDay)
                                    : QStringLiteral("00") + LocaleFormats::timeSeparator()
                                          + QStringLiteral("00");

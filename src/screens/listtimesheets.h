@@ -60,4 +60,11 @@ public:
 protected:
     void ReporterGetValue(const QString &name, QString &value,
                           const std::function<QVariant(const QString &)> &field) override;
+
+private:
+    // Adds the durations of the listed rows first to last to the total.
+    void addDurations(int first, int last);
+    // The sum of the listed durations, in milliseconds, kept as the rows
+    // arrive so the total needs no walk through them at the end.
+    qint64 m_listedDuration = 0;
 };
