@@ -195,11 +195,39 @@ struct TClientDataset::Fetch
     qint64 readyBlobs = 0;     // unread blob ids among them
     bool finished = false;
     QString error;
+    // While OpenInBatches waits, it looks at each lot of rows before the
+    // thread converts more, so what it leaves to come later does not depend
+    // on how the two threads happen to run.
+    bool waiting = true;
+    int lots = 0;      // lots handed over
+    int lotsSeen = 0;  // lots OpenInBatches has looked at
     std::atomic<bool> stop = false;
     std::shared_ptr<std::atomic<bool>> done = std::make_shared<std::atomic<bool>>(false);
     std::thread thread;
 
     static void Read(std::shared_ptr<Fetch> fetch, std::unique_ptr<TResultCursor> cursor);
+};
+
+// Rows handed over by the reading thread, and how it fared.
+struct TClientDataset::Lot
+{
+    std::vector<Column> rows;
+    int count = 0;
+    qint64 blobs = 0;
+    bool finished = false;
+    QString error;
+
+    // Takes what the thread handed over; the caller holds the fetch's lock.
+    static Lot From(Fetch &fetch)
+    {
+        Lot lot;
+        lot.rows.swap(fetch.ready);
+        lot.count = std::exchange(fetch.readyRows, 0);
+        lot.blobs = std::exchange(fetch.readyBlobs, 0);
+        lot.finished = fetch.finished;
+        lot.error = fetch.error;
+        return lot;
+    }
 };
 
 void TClientDataset::Fetch::Read(std::shared_ptr<Fetch> fetch, std::unique_ptr<TResultCursor> cursor)
@@ -224,11 +252,13 @@ void TClientDataset::Fetch::Read(std::shared_ptr<Fetch> fetch, std::unique_ptr<T
                 break;
             blobs += converter.Append(*cursor, batch);
             if (++rows == HandOverRows) {
-                {
-                    const std::lock_guard lock(fetch->mutex);
-                    handOver();
-                }
+                std::unique_lock lock(fetch->mutex);
+                handOver();
+                const int lot = ++fetch->lots;
                 fetch->arrived.notify_all();
+                fetch->arrived.wait(lock, [&] {
+                    return !fetch->waiting || fetch->lotsSeen >= lot || fetch->stop;
+                });
             }
         }
     } catch (const AppError &e) {
@@ -352,18 +382,25 @@ void TClientDataset::OpenInBatches(TdmData &data)
     const bool clockKnown = pthread_getcpuclockid(fetch->thread.native_handle(), &clock) == 0;
     QElapsedTimer waited;
     waited.start();
+    Lot lot;
     {
         std::unique_lock lock(fetch->mutex);
         while (!fetch->finished && waited.elapsed() < LongestWaitMs) {
+            fetch->lotsSeen = fetch->lots;
             const qint64 spent = clockKnown ? processorMs(clock) : -1;
             if (fetch->readyRows >= sizes.firstRows
                 && (spent < 0 ? waited.elapsed() : spent) >= sizes.budgetMs)
                 break;
+            fetch->arrived.notify_all();
             fetch->arrived.wait_for(lock, std::chrono::milliseconds(2));
         }
+        // What is in when the wait ends shows now; what comes after, later.
+        lot = Lot::From(*fetch);
+        fetch->waiting = false;
     }
+    fetch->arrived.notify_all();
     QString error;
-    if (!takeRows(&error))
+    if (!store(std::move(lot), &error))
         throw AppError(error);
     show();
     if (m_fetch)
@@ -372,30 +409,27 @@ void TClientDataset::OpenInBatches(TdmData &data)
 
 bool TClientDataset::takeRows(QString *error)
 {
-    std::vector<Column> rows;
-    int count = 0;
-    qint64 blobs = 0;
-    bool finished = false;
-    QString failure;
+    Lot lot;
     {
         const std::lock_guard lock(m_fetch->mutex);
-        rows.swap(m_fetch->ready);
-        count = std::exchange(m_fetch->readyRows, 0);
-        blobs = std::exchange(m_fetch->readyBlobs, 0);
-        finished = m_fetch->finished;
-        failure = m_fetch->error;
+        lot = Lot::From(*m_fetch);
     }
-    if (finished && !failure.isEmpty()) {
+    return store(std::move(lot), error);
+}
+
+bool TClientDataset::store(Lot &&lot, QString *error)
+{
+    if (lot.finished && !lot.error.isEmpty()) {
         // Part of a result must not pass for the whole.
         Close();
-        *error = failure;
+        *error = lot.error;
         return false;
     }
-    if (!rows.empty())
-        appendRows(m_columns, std::move(rows));
-    m_stored += count;
-    m_unreadBlobs += blobs;
-    if (finished)
+    if (!lot.rows.empty())
+        appendRows(m_columns, std::move(lot.rows));
+    m_stored += lot.count;
+    m_unreadBlobs += lot.blobs;
+    if (lot.finished)
         finishFetch();
     return true;
 }
@@ -473,8 +507,9 @@ void TClientDataset::stopFetch()
     {
         const std::lock_guard lock(m_fetch->mutex);
         finished = m_fetch->finished;
+        m_fetch->stop = true;
     }
-    m_fetch->stop = true;
+    m_fetch->arrived.notify_all();
     // A thread still in the engine's work (a sort) ends in its own time; the
     // data module waits for it before the connection closes.
     if (finished || !m_data)

@@ -117,9 +117,11 @@ private:
     // Shows the rows stored so far: the first time as a new result, then as
     // rows inserted at the end.
     void show();
+    struct Lot;
     // Takes the rows the reading thread has converted; false on failure
     // (the dataset is then closed and error set).
     bool takeRows(QString *error);
+    bool store(Lot &&lot, QString *error);
     void poll();
     void stopFetch();
     void finishFetch();
