@@ -182,7 +182,6 @@ private slots:
     {
         AppFixture f;
         TdmData &data = *dmData;
-        FakePrompter &prompter = f.prompter;
         exec(data, "INSERT INTO CATEGORIES (CA_PK, CA_NAME, CA_ACTIVE, CA_DESCRIPTION) "
                    "VALUES ('{1}', 'Testing', 'Y', 'Long text')");
         exec(data, "INSERT INTO CATEGORIES (CA_PK, CA_NAME, CA_ACTIVE) VALUES ('{2}', 'Design', 'N')");
