@@ -9,7 +9,6 @@
 //   zorvant-bench-listload [records] [runs]
 #include "common/clock.h"
 #include "common/globals.h"
-#include "common/dbaccount.h"
 #include "createdatabase.h"
 #include "data/data.h"
 #include "data/sqlfilterclass.h"
@@ -17,6 +16,7 @@
 #include "framework/listgridmodel.h"
 #include "screens/listcategories.h"
 #include "screens/listtimesheets.h"
+#include "nativefetch.h"
 #include "seeddata.h"
 #include "settings/optionsclass.h"
 #include "silentprompter.h"
@@ -36,7 +36,6 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
-#include <ibase.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -64,95 +63,6 @@ QString listStatement()
     filter.AddMatch(QStringLiteral("PR_NAME"), QString(), QStringLiteral("AND"));
     filter.AddOrderBy(QStringLiteral("TS_STARTDATE,TS_STARTTIME"), QString());
     return filter.GetSelectSQL();
-}
-
-// libfbclient alone, on an attachment of its own: every row fetched into the
-// statement's buffers, nothing converted; with readBlobs, the contents of
-// every text blob of every row read as well. Returns seconds, -1 on failure.
-double nativeFetch(const QString &database, const QString &sql, bool readBlobs, int *rows)
-{
-    ISC_STATUS_ARRAY status;
-    auto failed = [&status] {
-        if (status[0] == 1 && status[1] != 0) {
-            const ISC_STATUS *vector = status;
-            char text[512];
-            while (fb_interpret(text, sizeof text, &vector))
-                std::fprintf(stderr, "%s\n", text);
-            return true;
-        }
-        return false;
-    };
-    QByteArray dpb;
-    auto addText = [&dpb](char tag, const QByteArray &value) {
-        dpb += tag;
-        dpb += char(value.size());
-        dpb += value;
-    };
-    dpb += char(isc_dpb_version1);
-    addText(isc_dpb_user_name, DatabaseUser);
-    addText(isc_dpb_password, DatabasePassword);
-    addText(isc_dpb_lc_ctype, "UTF8");
-    const QByteArray path = database.toLocal8Bit();
-    isc_db_handle db = 0;
-    isc_tr_handle tr = 0;
-    isc_stmt_handle stmt = 0;
-    if (isc_attach_database(status, 0, path.constData(), &db, short(dpb.size()), dpb.constData()), failed())
-        return -1;
-    QElapsedTimer timer;
-    timer.start();
-    static char tpb[] = {isc_tpb_version3, isc_tpb_concurrency, isc_tpb_read, isc_tpb_wait};
-    isc_start_transaction(status, &tr, 1, &db, short(sizeof tpb), tpb);
-    isc_dsql_allocate_statement(status, &db, &stmt);
-    std::vector<char> daBuffer(XSQLDA_LENGTH(1));
-    auto *da = reinterpret_cast<XSQLDA *>(daBuffer.data());
-    da->version = SQLDA_VERSION1;
-    da->sqln = 1;
-    const QByteArray text = sql.toUtf8();
-    isc_dsql_prepare(status, &tr, &stmt, 0, text.constData(), 3, da);
-    if (failed())
-        return -1;
-    if (da->sqld > da->sqln) {
-        const int n = da->sqld;
-        daBuffer.assign(XSQLDA_LENGTH(n), 0);
-        da = reinterpret_cast<XSQLDA *>(daBuffer.data());
-        da->version = SQLDA_VERSION1;
-        da->sqln = short(n);
-        isc_dsql_describe(status, &stmt, 1, da);
-    }
-    std::vector<std::vector<char>> buffers(size_t(da->sqld));
-    std::vector<short> nulls(size_t(da->sqld));
-    for (int i = 0; i < da->sqld; ++i) {
-        XSQLVAR &var = da->sqlvar[i];
-        buffers[size_t(i)].resize(size_t(var.sqllen) + 2);
-        var.sqldata = buffers[size_t(i)].data();
-        var.sqlind = &nulls[size_t(i)];
-    }
-    isc_dsql_execute(status, &tr, &stmt, 1, nullptr);
-    if (failed())
-        return -1;
-    int count = 0;
-    std::vector<char> segment(65535);
-    while (isc_dsql_fetch(status, &stmt, 1, da) == 0) {
-        ++count;
-        for (int i = 0; readBlobs && i < da->sqld; ++i) {
-            XSQLVAR &var = da->sqlvar[i];
-            if ((var.sqltype & ~1) != SQL_BLOB || nulls[size_t(i)] < 0)
-                continue;
-            isc_blob_handle blob = 0;
-            isc_open_blob2(status, &db, &tr, &blob, reinterpret_cast<ISC_QUAD *>(var.sqldata), 0, nullptr);
-            unsigned short length = 0;
-            while (isc_get_segment(status, &blob, &length, ushort(segment.size()), segment.data()) == 0
-                   || status[1] == isc_segment) {
-            }
-            isc_close_blob(status, &blob);
-        }
-    }
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    isc_dsql_free_statement(status, &stmt, DSQL_drop);
-    isc_commit_transaction(status, &tr);
-    isc_detach_database(status, &db);
-    *rows = count;
-    return seconds;
 }
 
 // One phase of the page: from its start to the grid's first paint with rows
@@ -276,8 +186,8 @@ int child(int argc, char *argv[], const QString &folder, int records)
     // phase starts with the file in the system's cache.
     const QString sql = listStatement();
     int fetched = 0;
-    nativeFetch(ProgramOptions->DatabaseFile(), sql, false, &fetched);
-    const double withBlobs = nativeFetch(ProgramOptions->DatabaseFile(), sql, true, &fetched);
+    NativeFetch::seconds(ProgramOptions->DatabaseFile(), sql, false, &fetched);
+    const double withBlobs = NativeFetch::seconds(ProgramOptions->DatabaseFile(), sql, true, &fetched);
 
     QWidget window;
     window.resize(1000, 700);
@@ -314,7 +224,7 @@ int child(int argc, char *argv[], const QString &folder, int records)
         if (phase == &open && frame->ListSQL != sql)
             std::fprintf(stderr, "the page's statement differs from the one measured alone\n");
         // The same statement through libfbclient alone, right after.
-        phase->fetch = nativeFetch(ProgramOptions->DatabaseFile(), frame->ListSQL, false, &fetched) * 1000;
+        phase->fetch = NativeFetch::seconds(ProgramOptions->DatabaseFile(), frame->ListSQL, false, &fetched) * 1000;
         std::fprintf(stderr, "%s: %s\n", phase->name,
                      qPrintable(frame->ListSQL.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).last()));
     }

@@ -1,6 +1,8 @@
 // A timesheet report over a seeded database rendered to PDF: the time of a
-// plain fetch of the rows, of the report query into memory, of laying out
-// the pages and of writing the PDF, the page count and the peak memory.
+// plain fetch of the rows (through the Qt driver, every value read), of
+// libfbclient's own fetch with and without the text blobs, of the report
+// query into memory, of laying out the pages (which reads the notes) and of
+// writing the PDF, the page count and the peak memory.
 //   zorvant-bench-reportpdf [records]
 #include "common/clock.h"
 #include "common/globals.h"
@@ -10,6 +12,7 @@
 #include "data/data.h"
 #include "data/sqlquery.h"
 #include "reports/engine/report.h"
+#include "nativefetch.h"
 #include "seeddata.h"
 #include "silentprompter.h"
 #include "settings/optionsclass.h"
@@ -72,6 +75,9 @@ int main(int argc, char *argv[])
         }
         query.Close();
         const double fetchSeconds = timer.nsecsElapsed() / 1e9;
+        int nativeRows = 0;
+        const double nativeSeconds = NativeFetch::seconds(ProgramOptions->DatabaseFile(), sql, false, &nativeRows);
+        const double nativeBlobSeconds = NativeFetch::seconds(ProgramOptions->DatabaseFile(), sql, true, &nativeRows);
 
         timer.restart();
         dmData->PrepareTimesheetReport({}, {}, 0, 0, false, false);
@@ -95,15 +101,18 @@ int main(int argc, char *argv[])
         const double total = querySeconds + prepareSeconds + pdfSeconds;
 
         std::printf("timesheet report over %d seeded records (%d rows reported)\n", records, fetched);
-        std::printf("  plain fetch of the rows:    %6.2f s\n", fetchSeconds);
+        std::printf("  plain fetch of the rows:    %6.2f s (Qt driver, every value)\n", fetchSeconds);
+        std::printf("  libfbclient's own fetch:    %6.2f s without the blobs, %.2f s reading them\n",
+                    nativeSeconds, nativeBlobSeconds);
         std::printf("  report query into memory:   %6.2f s\n", querySeconds);
         std::printf("  pages laid out:             %6.2f s (%d pages, page model %.1f MB)\n",
                     prepareSeconds, report.Document().PageCount(),
                     report.Document().MemoryUsage() / 1048576.0);
         std::printf("  PDF written:                %6.2f s (%.1f MB)\n", pdfSeconds,
                     QFileInfo(dir.filePath("report.pdf")).size() / 1048576.0);
-        std::printf("  whole report:               %6.2f s = %.1f x the plain fetch\n", total,
-                    total / fetchSeconds);
+        std::printf("  whole report:               %6.2f s = %.1f x the plain fetch, %.1f x libfbclient's "
+                    "fetch with the blobs\n",
+                    total, total / fetchSeconds, total / nativeBlobSeconds);
         std::printf("  peak memory:                %6.0f MB\n", peakMegabytes());
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
