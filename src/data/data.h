@@ -28,6 +28,15 @@ inline const QString ReportPageFooter = QStringLiteral("Zorvant Time Tracker %1 
 
 // The shared data module: the one database connection, the shared datasets
 // and the operations several screens call.
+//
+// It is the one place that opens, closes and names the connection; what
+// runs on it goes two ways. Statements (TSQLQuery, ExecuteStatement,
+// InsertRow, the record buffers) go through the Qt driver, each committed on
+// its own or inside InTransaction. Datasets that hold whole results read them
+// through the client library on the same connection, in read transactions
+// that this module starts and ends (StartReadTransaction), some on threads
+// of their own (RetireReader). Whether the database is a file or lies on a
+// server ("host/port:/path/") concerns only the connection's name.
 class TdmData : public QObject
 {
     Q_OBJECT

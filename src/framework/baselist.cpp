@@ -136,12 +136,9 @@ TBaseListFrame::TBaseListFrame(Prompter &prompter, Clock &clock, QWidget *parent
     JvStatusBar1->setSizeGripEnabled(false);
 
     connect(ListDataset, &TClientDataset::FetchFinished, this,
-            [this] { guarded(m_prompter, [this] { finishListQuery(); }); });
+            [this] { guarded(m_prompter, [this] { rowsComplete(); }); });
     connect(ListDataset, &TClientDataset::FetchFailed, this, &TBaseListFrame::listFetchFailed);
-    connect(ListDataset, &QAbstractItemModel::rowsInserted, this, [this] {
-        showRecordCount();
-        SMDBAccessNavigator1->Refresh();
-    });
+    connect(ListDataset, &QAbstractItemModel::rowsInserted, this, &TBaseListFrame::rowsArrived);
 
     Validators = new TValidators(this);
     m_exporter = std::make_unique<TDatasetExporter>(*ListDataset);
@@ -241,12 +238,15 @@ void TBaseListFrame::RunListQuery()
     RecordCountLabel->clear();
     JvStatusBar1->clearMessage();
     m_laterStatus.clear();
+    m_reopenRow = -1;
+    m_loading = Loading::Nothing;
     ListDataset->Close();
     ListDataset->SetCommandText(ListSQL);
     ListDataset->OpenInBatches(*dmData);
     if (ListDataset->RecordCount() > 0)
         ListGrid->setCurrentIndex(GridModel->index(0, 0));
     if (ListDataset->Fetching()) {
+        m_loading = Loading::ListQuery;
         showRecordCount();
         SMDBAccessNavigator1->Refresh();
         return;
@@ -266,11 +266,50 @@ void TBaseListFrame::finishListQuery()
         JvStatusBar1->showMessage(std::exchange(m_laterStatus, QString()));
 }
 
+void TBaseListFrame::rowsArrived()
+{
+    // A list read again after an add or edit keeps the count of its query.
+    if (m_loading == Loading::ListQuery)
+        showRecordCount();
+    placeReopenRow();
+    SMDBAccessNavigator1->Refresh();
+}
+
+void TBaseListFrame::rowsComplete()
+{
+    const Loading loading = std::exchange(m_loading, Loading::Nothing);
+    if (m_reopenRow >= 0 && ListDataset->RecordCount() > 0) {
+        // The list got shorter than the row that was current.
+        m_reopenRow = ListDataset->RecordCount() - 1;
+        placeReopenRow();
+    }
+    m_reopenRow = -1;
+    if (loading == Loading::ListQuery) {
+        finishListQuery();
+        return;
+    }
+    if (ListDataset->RecordCount() == 0)
+        ListDataset->Close();
+    SMDBAccessNavigator1->Refresh();
+}
+
+void TBaseListFrame::placeReopenRow()
+{
+    if (m_reopenRow < 0 || m_reopenRow >= ListDataset->RecordCount())
+        return;
+    ListGrid->setCurrentIndex(GridModel->index(std::exchange(m_reopenRow, -1), 0));
+}
+
 void TBaseListFrame::listFetchFailed(const QString &error)
 {
-    // As when the query fails at once: an empty list, no count, the error.
-    RecordCountLabel->clear();
-    JvStatusBar1->clearMessage();
+    // As when the query fails at once: an empty list, no count (a list read
+    // again keeps the count of its query), the error.
+    if (m_loading == Loading::ListQuery) {
+        RecordCountLabel->clear();
+        JvStatusBar1->clearMessage();
+    }
+    m_loading = Loading::Nothing;
+    m_reopenRow = -1;
     m_laterStatus.clear();
     SMDBAccessNavigator1->Refresh();
     showStandardError(m_prompter, error);
@@ -284,24 +323,28 @@ void TBaseListFrame::showRecordCount()
 
 void TBaseListFrame::reopenList()
 {
-    // A list still loading is read whole now, and ends as its query would.
-    const bool unfinished = ListDataset->Fetching();
-    const int row = ListGrid->currentIndex().row();
+    // The list is read again with the same statement, its rows coming as a
+    // query's do; the current row stays current once it is in again. A list
+    // whose query was still loading ends as that query would.
+    const Loading loading = ListDataset->Fetching() ? m_loading : Loading::Nothing;
+    const int row = std::max(0, ListGrid->currentIndex().row());
     ListDataset->Close();
-    ListDataset->Open(*dmData);
-    if (ListDataset->RecordCount() > 0)
-        ListGrid->setCurrentIndex(GridModel->index(qBound(0, row, ListDataset->RecordCount() - 1), 0));
-    else
-        ListDataset->Close();
-    SMDBAccessNavigator1->Refresh();
-    if (unfinished)
-        finishListQuery();
+    m_loading = Loading::Nothing;
+    ListDataset->OpenInBatches(*dmData);
+    m_loading = loading == Loading::ListQuery ? Loading::ListQuery : Loading::Reopen;
+    m_reopenRow = row;
+    placeReopenRow();
+    if (ListDataset->Fetching()) {
+        SMDBAccessNavigator1->Refresh();
+        return;
+    }
+    rowsComplete();
 }
 
 void TBaseListFrame::ShowStatus(const QString &text)
 {
     JvStatusBar1->showMessage(text);
-    if (ListDataset->Fetching())
+    if (m_loading == Loading::ListQuery)
         m_laterStatus = text;
 }
 

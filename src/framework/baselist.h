@@ -135,6 +135,9 @@ private:
     void reopenList();
     // The end of RunListQuery, once every row is in.
     void finishListQuery();
+    void rowsArrived();
+    void rowsComplete();
+    void placeReopenRow();
     void listFetchFailed(const QString &error);
     void showRecordCount();
 
@@ -145,5 +148,10 @@ private:
     int m_sortColumn = -1;
     bool m_sortAscending = true;
     bool m_constructed = false;
+    // What the rows still to come belong to: the list's query
+    // (RunListQuery) or a reading again after an add or edit.
+    enum class Loading { Nothing, ListQuery, Reopen };
+    Loading m_loading = Loading::Nothing;
+    int m_reopenRow = -1;  // the row to make current again once it is in
     QString m_laterStatus; // see ShowStatus
 };

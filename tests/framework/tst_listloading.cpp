@@ -2,6 +2,8 @@
 #include "common/messages.h"
 #include "data/clientdataset.h"
 #include "data/sqlfilterclass.h"
+#include "framework/basedetail.h"
+#include "framework/datasource.h"
 #include "framework/baselist.h"
 #include "framework/listgridmodel.h"
 #include "reports/commonhelpers.h"
@@ -45,6 +47,26 @@ public:
     }
     QLineEdit *NameEdit;
     QString FixedSQL;
+};
+
+// The client dialog cut down to a contact to change.
+class TLoadingClientForm : public TBaseDetailForm
+{
+public:
+    TLoadingClientForm(Prompter &prompter, Clock &clock) : TBaseDetailForm(prompter, clock)
+    {
+        Contact = new QLineEdit(Panel());
+        Contact->setObjectName("Contact");
+        DataSource()->Bind(Contact, "CL_CONTACT");
+    }
+    void InitForm() override
+    {
+        TBaseDetailForm::InitForm();
+        FieldPrefix = "CL";
+    }
+    QString GetKeyFieldName() const override { return "CL_PK"; }
+    QString GetTableName() const override { return "CLIENT"; }
+    QLineEdit *Contact;
 };
 
 // Long lists show their first rows at once and the rest as they come; what
@@ -202,6 +224,48 @@ private slots:
         for (int i = 0; i < 300; i += 37)
             QVERIFY2(text.contains(QStringLiteral("Notes of client %1").arg(i)), qPrintable(QString::number(i)));
         QVERIFY(text.contains("Client 299"));
+    }
+
+    // After an edit the list is read again in the same way; the edited row
+    // is current again once it is in, and the count label keeps the count of
+    // the list's query (here one short: a row was added behind its back).
+    void anEditReadsTheListAgainAndKeepsItsRow_data()
+    {
+        QTest::addColumn<bool>("whileLoading");
+        QTest::addColumn<int>("row");
+        QTest::newRow("loaded list, row still to come") << false << 250;
+        QTest::newRow("while loading, row in") << true << 40;
+    }
+
+    void anEditReadsTheListAgainAndKeepsItsRow()
+    {
+        QFETCH(bool, whileLoading);
+        QFETCH(int, row);
+        frame->DetailFormClass = [this] {
+            return TBaseDetailForm::Create<TLoadingClientForm>(f->prompter, f->clock);
+        };
+        if (!whileLoading)
+            QTRY_VERIFY(!frame->ListDataset->Fetching());
+        QVERIFY(frame->ListDataset->Fetching() == whileLoading);
+        f->exec("INSERT INTO CLIENT (CL_PK, CL_NAME) VALUES ('{new}', 'Zulu')");
+        frame->ListGrid->setCurrentIndex(frame->GridModel->index(row, 0));
+        const QString name = frame->GridModel->index(row, 0).data().toString();
+        f->prompter.dialogScripts.enqueue([](QDialog &d) {
+            auto &form = static_cast<TLoadingClientForm &>(d);
+            form.Contact->setText("Edited");
+            emit form.Contact->textEdited("Edited");
+            form.SaveAction()->trigger();
+        });
+        QAbstractItemModelTester tester(frame->GridModel, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        frame->EditAction->trigger();
+        QVERIFY(frame->ListDataset->Fetching());
+        QTRY_VERIFY(!frame->ListDataset->Fetching());
+        QCOMPARE(frame->ListGrid->currentIndex().row(), row);
+        QCOMPARE(frame->GridModel->index(row, 0).data().toString(), name);
+        QCOMPARE(frame->GridModel->index(row, 1).data().toString(), QString("Edited"));
+        QCOMPARE(frame->GridModel->rowCount(), 302);
+        QCOMPARE(frame->RecordCountLabel->text(),
+                 QStringLiteral("Total No. of Records: %1").arg(whileLoading ? 302 : 301));
     }
 
     // The timesheets page adds the durations up as the rows come; its total
