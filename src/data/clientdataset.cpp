@@ -31,9 +31,9 @@ struct BatchSizes
     int firstRows;
     int budgetMs;
 };
-// A result whose reading costs more than 10 ms of processor time is long:
+// A result whose reading costs more than 5 ms of processor time is long:
 // its rows show as they come.
-constexpr BatchSizes DefaultSizes{0, 10};
+constexpr BatchSizes DefaultSizes{0, 5};
 BatchSizes sizes = DefaultSizes;
 // The rows that came are taken soon after the wait, then at longer
 // intervals up to ten times a second: each time the views repaint.
@@ -584,6 +584,11 @@ void TClientDataset::Close()
     beginResetModel();
     m_fields.clear();
     m_pendingFields.clear();
+    // A long result takes a while to free: after the next rows are shown.
+    if (m_rowCount > 10000) {
+        m_discarded.push_back(std::move(m_columns));
+        QTimer::singleShot(0, this, [this] { m_discarded.clear(); });
+    }
     m_columns.clear();
     m_order.clear();
     m_indexFieldNames.clear();

@@ -134,6 +134,7 @@ private:
     QStringList m_fields;
     QStringList m_pendingFields; // the fields of the statement being opened
     std::vector<Column> m_columns;
+    std::vector<std::vector<Column>> m_discarded; // freed from the event loop
     std::vector<int> m_order; // the stored row of each row shown; empty: as fetched
     QString m_indexFieldNames;
     int m_rowCount = 0;   // rows shown
