@@ -1,11 +1,11 @@
 #include "createdatabase.h"
 
+#include "common/databasepath.h"
 #include "common/dbaccount.h"
 #include "schematext.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <ibase.h>
 
@@ -59,10 +59,7 @@ QStringList schemaStatements()
 
 bool isRemote(const QString &path)
 {
-    // "host:/path", "host/port:/path": a server's database, named as the
-    // server sees it.
-    static const QRegularExpression server(QStringLiteral("^[^/:]{2,}(/[^:/]+)?:"));
-    return server.match(path).hasMatch();
+    return IsServerDatabase(path);
 }
 
 bool create(const QString &path, QString *error)

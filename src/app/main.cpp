@@ -476,8 +476,17 @@ void TMainForm::runListReport(QAction *action)
 
 void TMainForm::OptionsActionExecute()
 {
-    if (TOptionsForm::Execute(m_prompter, ProgramOptions->BaseDir(), this, ProgramOptions->ProgramDir()))
-        ProgramOptions->LoadOptions();
+    if (!TOptionsForm::Execute(m_prompter, ProgramOptions->BaseDir(), this, ProgramOptions->ProgramDir()))
+        return;
+    // The open lists, the timer and its journal belong to the database the
+    // program started with: another location counts from the next start.
+    const QString runningLocation = ProgramOptions->DataLocation;
+    ProgramOptions->LoadOptions();
+    if (TProgramOptions::DatabaseFileIn(runningLocation) != ProgramOptions->DatabaseFile()) {
+        ProgramOptions->DataLocation = runningLocation;
+        m_prompter.information(QStringLiteral("The new database location is used from the next "
+                                              "start of Zorvant."));
+    }
 }
 
 void TMainForm::HelpActionExecute()

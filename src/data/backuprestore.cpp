@@ -3,12 +3,14 @@
 #include "common/apperror.h"
 #include "common/busycursor.h"
 #include "common/clock.h"
+#include "common/databasepath.h"
 #include "common/datetimevalue.h"
 #include "common/dbaccount.h"
 #include "common/localeformats.h"
 #include "common/messages.h"
 #include "common/prompter.h"
 #include "data/data.h"
+#include "data/databasecheck.h"
 #include "data/sqlquery.h"
 #include "reports/commonhelpers.h"
 #include "settings/optionsclass.h"
@@ -19,12 +21,12 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTimer>
 
 #include <filesystem>
+#include <string>
+
+#include <ibase.h>
 
 namespace {
 
@@ -51,43 +53,6 @@ QString durationText(std::chrono::milliseconds span)
     if (count != 1)
         unit += QLatin1Char('s');
     return QStringLiteral("%1 %2").arg(count, 0, 'g', 3).arg(unit);
-}
-
-// The connection that looks into a restored file before it replaces the
-// database; the program's own connection stays closed meanwhile.
-const QString CheckConnectionName = QStringLiteral("RestoreCheck");
-
-// The columns of the program's tables that the file at path holds, by table;
-// throws the database layer's error when the file cannot be read.
-QMap<QString, QStringList> tableColumns(const QString &path)
-{
-    QMap<QString, QStringList> found;
-    QString error;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), CheckConnectionName);
-        db.setDatabaseName(path);
-        db.setUserName(QLatin1String(DatabaseUser));
-        db.setPassword(QLatin1String(DatabasePassword));
-        if (db.open()) {
-            QSqlQuery query(db);
-            query.setForwardOnly(true);
-            if (query.exec(QStringLiteral("SELECT TRIM(RDB$RELATION_NAME), TRIM(RDB$FIELD_NAME)\r\n"
-                                          "FROM RDB$RELATION_FIELDS\r\n"
-                                          "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0\r\n"))) {
-                while (query.next())
-                    found[query.value(0).toString()] << query.value(1).toString();
-            }
-            if (query.lastError().isValid())
-                error = databaseErrorText(query.lastError());
-        } else {
-            error = databaseErrorText(db.lastError());
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(CheckConnectionName);
-    if (!error.isEmpty())
-        throw AppError(error);
-    return found;
 }
 
 // Removes a file when the scope ends, unless told to keep it.
@@ -156,27 +121,6 @@ void TBackupRestore::BackupOrRestore(const QString &command)
         Restore();
 }
 
-const QMap<QString, QStringList> &TBackupRestore::RequiredColumns()
-{
-    static const QMap<QString, QStringList> columns = {
-        {QStringLiteral("CLIENT"),
-         {"CL_PK", "CL_NAME", "CL_CONTACT", "CL_ADDRESSLINE1", "CL_ADDRESSLINE2", "CL_SUBURB",
-          "CL_STATE", "CL_POSTCODE", "CL_PHONE", "CL_FAX", "CL_MOBILE", "CL_EMAIL",
-          "CL_DEFAULTRATE", "CL_NOTES", "CL_CREATEDATE", "CL_UPDATEDATE"}},
-        {QStringLiteral("PROJECT"),
-         {"PR_PK", "PR_CL", "PR_PR", "PR_NAME", "PR_CODE", "PR_CATEGORY", "PR_DESCRIPTION",
-          "PR_STARTDATE", "PR_ENDDATE", "PR_STATUS", "PR_PCTCOMPLETE", "PR_RATE", "PR_NOTES",
-          "PR_CREATEDATE", "PR_UPDATEDATE"}},
-        {QStringLiteral("TIMESHEET"),
-         {"TS_PK", "TS_CL", "TS_PR", "TS_CA", "TS_USER", "TS_STARTDATE", "TS_STARTTIME",
-          "TS_ENDDATE", "TS_ENDTIME", "TS_DURATION", "TS_PAUSE", "TS_RATE", "TS_BILLABLE",
-          "TS_AMOUNT", "TS_NOTES", "TS_CREATEDATE", "TS_UPDATEDATE"}},
-        {QStringLiteral("CATEGORIES"),
-         {"CA_PK", "CA_NAME", "CA_ACTIVE", "CA_DESCRIPTION", "CA_CREATEDATE", "CA_UPDATEDATE"}},
-    };
-    return columns;
-}
-
 void TBackupRestore::Backup()
 {
     const QString target =
@@ -204,6 +148,14 @@ void TBackupRestore::Restore()
     if (!m_prompter.confirm(Messages::format(Msg::ConfirmRestore, {BackupDateText(backupFile)})))
         return;
 
+    if (IsServerDatabase(m_options.DatabaseFile()))
+        restoreOnServer(backupFile);
+    else
+        restoreFile(backupFile);
+}
+
+void TBackupRestore::restoreFile(const QString &backupFile)
+{
     // The backup goes into a file of its own first, so a failing restore
     // leaves the database as it was. One left by a restore that never ended
     // (the program was stopped during it) is of no use.
@@ -230,7 +182,52 @@ void TBackupRestore::Restore()
                                       "Nothing was restored.")
                            .arg(native(database), QString::fromLocal8Bit(error.message())));
     cleanup.keep();
+    reportRestored(kept);
+}
 
+void TBackupRestore::restoreOnServer(const QString &backupFile)
+{
+    // The server's files cannot be renamed from here. The backup is first
+    // restored into a trial database beside the real one and checked there;
+    // only then is the real one replaced, after a backup of it was made.
+    const QString failure = QStringLiteral("The database could not be restored.");
+    const QString database = m_options.DatabaseFile();
+    const QString trial = database + QStringLiteral(".restoring");
+    const QString incomplete = QStringLiteral("The backup file is incomplete.");
+    {
+        const auto dropTrial = qScopeGuard([&] { dropDatabase(trial); });
+        runTool(QStringList{QStringLiteral("-rep")} + account() + QStringList{backupFile, trial},
+                QStringLiteral("Zorvant is restoring the database."), failure, incomplete);
+        checkRestoredDatabase(trial, backupFile, failure);
+    }
+
+    const QString kept =
+        QDir(backupFolder()).filePath(stamp() + QStringLiteral("_zorvantdb_before_restore.fbk"));
+    {
+        FileCleanup partial(kept);
+        runTool(QStringList{QStringLiteral("-b"), QStringLiteral("-t")} + account()
+                    + QStringList{database, kept},
+                QStringLiteral("Zorvant is backing up the database before the restore."),
+                QStringLiteral("The database could not be backed up before the restore.\n"
+                               "Nothing was restored."),
+                QStringLiteral("The backup file could not be written to its end; "
+                               "the disk may be full."));
+        partial.keep();
+    }
+
+    m_closeConnection();
+    runTool(QStringList{QStringLiteral("-rep")} + account() + QStringList{backupFile, database},
+            QStringLiteral("Zorvant is restoring the database."),
+            QStringLiteral("%1\nThe database as it was before the restore is kept in\n%2\n"
+                           "Another machine still working on the database keeps the server "
+                           "from replacing it.")
+                .arg(failure, native(kept)),
+            incomplete);
+    reportRestored(kept);
+}
+
+void TBackupRestore::reportRestored(const QString &kept)
+{
     QString done = QStringLiteral("Database successfully restored.");
     if (!kept.isEmpty())
         done += QStringLiteral("\nThe database as it was before the restore is kept in\n%1")
@@ -238,35 +235,41 @@ void TBackupRestore::Restore()
     m_prompter.information(done);
 }
 
+void TBackupRestore::dropDatabase(const QString &path)
+{
+    const QByteArray name = path.toUtf8();
+    const QByteArray user(DatabaseUser), password(DatabasePassword);
+    std::string dpb{char(isc_dpb_version1)};
+    for (const auto &[tag, value] : {std::pair{isc_dpb_user_name, user},
+                                     std::pair{isc_dpb_password, password}}) {
+        dpb += char(tag);
+        dpb += char(value.size());
+        dpb.append(value.constData(), size_t(value.size()));
+    }
+    ISC_STATUS_ARRAY status;
+    isc_db_handle db = 0;
+    // A trial that was never made is nothing to drop.
+    if (isc_attach_database(status, 0, name.constData(), &db, short(dpb.size()), dpb.data()))
+        return;
+    if (isc_drop_database(status, &db)) {
+        ISC_STATUS_ARRAY ignored;
+        isc_detach_database(ignored, &db);
+    }
+}
+
 void TBackupRestore::checkRestoredDatabase(const QString &restored, const QString &backupFile,
                                            const QString &failureText)
 {
-    QMap<QString, QStringList> found;
+    QStringList missing;
     try {
-        found = tableColumns(restored);
+        missing = DatabaseCheck::MissingColumns(restored);
     } catch (const AppError &e) {
         throw AppError(QStringLiteral("%1\nThe restored database cannot be read: %2")
                            .arg(failureText, e.message()));
     }
-    QStringList missing;
-    const QMap<QString, QStringList> &required = RequiredColumns();
-    for (auto table = required.cbegin(); table != required.cend(); ++table) {
-        const auto present = found.constFind(table.key());
-        if (present == found.cend()) {
-            missing << table.key();
-            continue;
-        }
-        for (const QString &column : table.value())
-            if (!present->contains(column))
-                missing << table.key() + QLatin1Char('.') + column;
-    }
-    if (missing.isEmpty())
-        return;
-    constexpr qsizetype Shown = 8;
-    if (missing.size() > Shown)
-        missing = missing.mid(0, Shown) << QStringLiteral("...");
-    throw AppError(QStringLiteral("%1\n%2 is not a Zorvant database backup.\nIt lacks %3.")
-                       .arg(failureText, native(backupFile), missing.join(QStringLiteral(", "))));
+    if (!missing.isEmpty())
+        throw AppError(QStringLiteral("%1\n%2 is not a Zorvant database backup.\nIt lacks %3.")
+                           .arg(failureText, native(backupFile), DatabaseCheck::ListText(missing)));
 }
 
 QString TBackupRestore::keepCurrentDatabase()

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -33,11 +32,6 @@ public:
     static constexpr std::chrono::milliseconds DefaultToolTimeLimit = std::chrono::minutes(10);
     void SetToolTimeLimit(std::chrono::milliseconds limit) { m_toolTimeLimit = limit; }
 
-    // The program's tables, each with the columns of the schema that
-    // creates the database: a restored database that lacks one of them is
-    // refused.
-    static const QMap<QString, QStringList> &RequiredColumns();
-
 private:
     QString ToolPath() const;     // the program folder + "gbak"
     // The backup time that a backup file's name starts with, written as the
@@ -46,6 +40,15 @@ private:
     static QString BackupDateText(const QString &backupFile);
     void Backup();
     void Restore();
+    // A database file: the backup is restored beside it and, once checked,
+    // takes its place; the former file is kept as a copy.
+    void restoreFile(const QString &backupFile);
+    // A server's database: checked in a trial database on the server first,
+    // then the database itself is backed up and restored over.
+    void restoreOnServer(const QString &backupFile);
+    void reportRestored(const QString &kept);
+    // Drops the database at path; nothing happens when it cannot be opened.
+    static void dropDatabase(const QString &path);
     QString stamp() const;
     QString backupFolder() const; // created with its parents when missing
     // Copies the database about to be replaced into the backup folder;

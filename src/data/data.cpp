@@ -35,8 +35,10 @@ TdmData::TdmData(Prompter &prompter, const TProgramOptions &options, QObject *pa
     m_categoriesDataset->setObjectName(QStringLiteral("CategoriesDataset"));
     m_categoriesDataset->SetCommandText(QStringLiteral("SELECT * FROM CATEGORIES\r\n"
                                                        "ORDER BY CA_NAME ASC\r\n"));
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"),
-                                                QLatin1String(ConnectionName));
+    m_connectionName = QLatin1String(ConnectionName);
+    for (int n = 2; QSqlDatabase::contains(m_connectionName); ++n)
+        m_connectionName = QStringLiteral("%1-%2").arg(QLatin1String(ConnectionName)).arg(n);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), m_connectionName);
     db.setUserName(QLatin1String(DatabaseUser));
     db.setPassword(QLatin1String(DatabasePassword));
     db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
@@ -47,12 +49,12 @@ TdmData::~TdmData()
     m_categoriesDataset->Close();
     m_masterDataset->Close();
     closeConnection(false);
-    QSqlDatabase::removeDatabase(QLatin1String(ConnectionName));
+    QSqlDatabase::removeDatabase(m_connectionName);
 }
 
 QSqlDatabase TdmData::Connection()
 {
-    QSqlDatabase db = QSqlDatabase::database(QLatin1String(ConnectionName), false);
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     if (db.isOpen())
         return db;
     // A plain file path: the embedded engine opens the file in this process.
@@ -115,7 +117,7 @@ void TdmData::closeConnection(bool keepValues)
             transaction->End();
     }
     joinRetiredReaders(true);
-    QSqlDatabase db = QSqlDatabase::database(QLatin1String(ConnectionName), false);
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     db.close();
 }
 

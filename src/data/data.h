@@ -41,6 +41,8 @@ class TdmData : public QObject
 {
     Q_OBJECT
 public:
+    // The connection of the first data module; another one alive at the
+    // same time (as a second machine would be) gets a name of its own.
     static constexpr const char *ConnectionName = "SQLConnection";
 
     TdmData(Prompter &prompter, const TProgramOptions &options, QObject *parent = nullptr);
@@ -134,6 +136,7 @@ private:
 
     Prompter &m_prompter;
     const TProgramOptions &m_options;
+    QString m_connectionName;
     TClientDataset *m_categoriesDataset;
     TClientDataset *m_masterDataset;
     bool m_backupRunning = false;

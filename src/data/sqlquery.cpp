@@ -65,10 +65,12 @@ void TSQLQuery::Open()
     run();
 }
 
-void TSQLQuery::ExecSQL()
+int TSQLQuery::ExecSQL()
 {
     run();
+    const int rows = m_query->numRowsAffected();
     Close();
+    return rows;
 }
 
 bool TSQLQuery::Next()
@@ -95,12 +97,12 @@ QVariant TSQLQuery::FieldByName(const QString &name) const
     return m_query->value(index);
 }
 
-void ExecuteStatement(TdmData &data, const QString &sql, const QVariantMap &params)
+int ExecuteStatement(TdmData &data, const QString &sql, const QVariantMap &params)
 {
     TSQLQuery query(data);
     query.SetSQL(sql);
     query.ParamsByName(params);
-    query.ExecSQL();
+    return query.ExecSQL();
 }
 
 void InsertRow(TdmData &data, const QString &table, const QVariantMap &values)

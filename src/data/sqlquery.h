@@ -29,7 +29,7 @@ public:
     void ParamByName(const QString &name, const QVariant &value);
     void ParamsByName(const QVariantMap &params); // each value by its name
     void Open();
-    void ExecSQL();
+    int ExecSQL(); // the number of rows the statement changed
 
     // Moves to the next row of an open SELECT; false after the last row. A
     // row that cannot be read throws AppError, also after earlier rows.
@@ -46,8 +46,9 @@ private:
     std::unique_ptr<QSqlQuery> m_query;
 };
 
-// Runs one statement that returns no rows, with its named parameters.
-void ExecuteStatement(TdmData &data, const QString &sql, const QVariantMap &params = {});
+// Runs one statement that returns no rows, with its named parameters; returns
+// the number of rows it inserted, changed or deleted.
+int ExecuteStatement(TdmData &data, const QString &sql, const QVariantMap &params = {});
 
 // Inserts one row into the table: the columns are the map's keys, each
 // value bound to its column.

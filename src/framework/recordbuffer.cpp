@@ -139,10 +139,15 @@ void TRecordBuffer::Apply(TdmData &data, const QString &table, const QString &ke
         for (const QString &field : changed)
             assignments << field + QStringLiteral(" = :") + field;
         values.insert(QStringLiteral("ORIGINAL_KEY"), m_original[size_t(index(keyField))]);
-        ExecuteStatement(data,
-                         QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :ORIGINAL_KEY")
-                             .arg(table, assignments.join(QStringLiteral(", ")), keyField),
-                         values);
+        const int stored =
+            ExecuteStatement(data,
+                             QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :ORIGINAL_KEY")
+                                 .arg(table, assignments.join(QStringLiteral(", ")), keyField),
+                             values);
+        // Someone else (another machine on the same database) deleted the
+        // row after it was loaded; nothing was stored.
+        if (stored == 0)
+            throw AppError(DeletedMeanwhileText);
     }
     // What is stored now is what the row was loaded with.
     m_original = m_values;

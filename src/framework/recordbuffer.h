@@ -7,6 +7,11 @@
 
 class TdmData;
 
+// What a save says when the edited row is no longer in the table.
+inline const QString DeletedMeanwhileText = QStringLiteral(
+    "This record was deleted by someone else after you opened it, so your changes "
+    "could not be saved.\nCancel closes the dialog; copy anything you want to keep first.");
+
 // One row of one table held in memory while a dialog edits it: it knows the
 // values it was loaded with and which columns changed. Applying writes the
 // new row (INSERT) or only the changed columns (UPDATE), with bound values.
@@ -37,7 +42,9 @@ public:
     QStringList ChangedFields() const; // columns whose value differs from the loaded one
 
     // Writes the row to the table: the whole new row, or the changed columns of
-    // the edited row found by its loaded key. Throws the database's error.
+    // the edited row found by its loaded key. Throws the database's error, or
+    // DeletedMeanwhileText when the edited row is gone. Columns another user
+    // changed meanwhile keep their values unless this edit changed them too.
     void Apply(TdmData &data, const QString &table, const QString &keyField);
 
 signals:

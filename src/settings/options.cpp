@@ -1,12 +1,14 @@
 #include "settings/options.h"
 
 #include "common/apperror.h"
+#include "common/busycursor.h"
 #include "common/datetimevalue.h"
 #include "common/globals.h"
 #include "common/localeformats.h"
 #include "common/messages.h"
 #include "common/programfont.h"
 #include "common/prompter.h"
+#include "data/databasecheck.h"
 #include "framework/dbpositivefloatedit.h"
 #include "settings/optionsclass.h"
 
@@ -209,6 +211,9 @@ TOptionsForm::TOptionsForm(const QString &baseDir, Prompter &prompter, QWidget *
     });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     connect(BackupLocationButton, &QToolButton::clicked, this, &TOptionsForm::browseBackupLocation);
+    connect(DatabaseLocationButton, &QToolButton::clicked, this, &TOptionsForm::browseDatabaseLocation);
+    connect(TestConnectionButton, &QPushButton::clicked, this,
+            [this] { guarded(m_prompter, [this] { TestConnectionButtonClick(); }); });
     connect(LogoFileNameButton, &QToolButton::clicked, this, &TOptionsForm::browseLogoFileName);
 
     FormCreate(baseDir, programDir);
@@ -304,7 +309,26 @@ QWidget *TOptionsForm::buildDataPage()
     form->addRow(BackupDelete);
     form->addRow(BackupOnExit);
 
+    // A folder of this machine, or one on a Firebird server that several
+    // machines share ("host:/path/", "host/port:/path/").
+    DatabaseLocation = new QLineEdit;
+    DatabaseLocation->setObjectName(QStringLiteral("DatabaseLocation"));
+    DatabaseLocation->setAccessibleName(QStringLiteral("Database location"));
+    DatabaseLocation->setToolTip(QStringLiteral("The folder of zorvantdb.fdb, or a server's folder "
+                                                "as host:/path/ or host/port:/path/"));
+    DatabaseLocationButton = browseButton(QStringLiteral("Browse for the database location"));
+    DatabaseLocationButton->setObjectName(QStringLiteral("DatabaseLocationButton"));
+    TestConnectionButton = dialogButton("TestConnectionButton", QStringLiteral("&Test Connection"),
+                                        QStringLiteral("Test connection"),
+                                        QStringLiteral("Open the database at this location."));
+    auto *database = new QGroupBox(QStringLiteral("Database"));
+    auto *databaseForm = new QFormLayout(database);
+    databaseForm->addRow(buddyLabel(QStringLiteral("Location:"), DatabaseLocation),
+                         withBrowseButton(DatabaseLocation, DatabaseLocationButton));
+    databaseForm->addRow(QString(), TestConnectionButton);
+
     auto *layout = new QVBoxLayout(page);
+    layout->addWidget(database);
     layout->addWidget(backup);
     layout->addStretch(1);
     return page;
@@ -380,6 +404,7 @@ void TOptionsForm::ShowOptions()
 
     LoadProjectItems[o.LoadProjects == QLatin1String("ACTIVE") ? 0 : 1]->setChecked(true);
     BackupLocation->setText(o.BackupLocation);
+    DatabaseLocation->setText(o.DataLocation);
     // No preset may match: the list then shows nothing.
     DefaultDuration->setCurrentIndex(DefaultDuration->findText(durationText(o.DefaultDuration)));
     AutoStopTime->setTime(DateTimeValue::toTime(o.AutoStopTime));
@@ -390,6 +415,7 @@ void TOptionsForm::ShowOptions()
     AddressLinesEdit->setPlainText(CommaText::split(o.AddressLine).join(QLatin1Char('\n')));
 
     m_shown = {Rate->text(),
+               DatabaseLocation->text(),
                DefaultDuration->currentIndex(),
                AutoStopTime->time(),
                LogoFileName->text(),
@@ -412,6 +438,18 @@ void TOptionsForm::SaveButtonClick()
     o.BackupLocation = QDir::fromNativeSeparators(BackupLocation->text());
     if (!o.BackupLocation.isEmpty() && !o.BackupLocation.endsWith(QLatin1Char('/')))
         o.BackupLocation += QLatin1Char('/');
+
+    if (DatabaseLocation->text() != m_shown.databaseLocation) {
+        const QString location = DatabaseLocation->text().trimmed();
+        if (location.isEmpty()) {
+            DatabaseLocation->setFocus();
+            throw AppError(QStringLiteral("Enter the folder of the database, or the server and "
+                                          "folder as host:/path/."));
+        }
+        o.DataLocation = QDir::fromNativeSeparators(location);
+        if (!o.DataLocation.endsWith(QLatin1Char('/')))
+            o.DataLocation += QLatin1Char('/');
+    }
 
     o.BackupOnExit = BackupOnExit->isChecked();
     o.ConfirmExit = ConfirmExit->isChecked();
@@ -460,6 +498,30 @@ void TOptionsForm::browseBackupLocation()
                                                  BackupLocation->text());
     if (!folder.isEmpty())
         BackupLocation->setText(folder);
+}
+
+void TOptionsForm::TestConnectionButtonClick()
+{
+    const QString file = TProgramOptions::DatabaseFileIn(DatabaseLocation->text().trimmed());
+    QStringList missing;
+    {
+        BusyCursor busy;
+        missing = DatabaseCheck::MissingColumns(file);
+    }
+    if (missing.isEmpty())
+        m_prompter.information(
+            QStringLiteral("Connected to %1.\nIt holds a Zorvant database.").arg(QDir::toNativeSeparators(file)));
+    else
+        m_prompter.error(QStringLiteral("Connected to %1, but it is not a Zorvant database.\nIt lacks %2.")
+                             .arg(QDir::toNativeSeparators(file), DatabaseCheck::ListText(missing)));
+}
+
+void TOptionsForm::browseDatabaseLocation()
+{
+    const QString folder = m_prompter.folderName(QStringLiteral("Select Database Location"),
+                                                 DatabaseLocation->text());
+    if (!folder.isEmpty())
+        DatabaseLocation->setText(folder);
 }
 
 void TOptionsForm::browseLogoFileName()

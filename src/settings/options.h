@@ -60,6 +60,9 @@ public:
     // Replaces the options file by the defaults and shows them; the dialog
     // stays open.
     void RestoreButtonClick();
+    // Opens the database at the location typed and says whether it is the
+    // program's database, or why it cannot be opened.
+    void TestConnectionButtonClick();
 
     // The options the dialog edits, created with the dialog.
     std::unique_ptr<TProgramOptions> EditedOptions;
@@ -75,6 +78,9 @@ public:
     QComboBox *DefaultDuration;           // the preset durations
     QTimeEdit *AutoStopTime;
     QCheckBox *AutoStop;
+    QLineEdit *DatabaseLocation;          // DataLocation: a folder, or a server's folder
+    QToolButton *DatabaseLocationButton;  // browses for a database folder
+    QPushButton *TestConnectionButton;    // opens the database at the location
     QLineEdit *BackupLocation;            // the backup folder
     QToolButton *BackupLocationButton;    // browses for the backup folder
     QCheckBox *BackupDelete;              // ForceBackupBeforeDelete
@@ -100,6 +106,7 @@ private:
     QWidget *buildDisplayPage();
     QWidget *buildReportsPage();
     void browseBackupLocation();
+    void browseDatabaseLocation();
     void browseLogoFileName();
 
     Prompter &m_prompter;
@@ -109,7 +116,7 @@ private:
     // control still shows this is saved as it was.
     struct Shown
     {
-        QString rate;
+        QString rate, databaseLocation;
         int duration = -1;
         QTime autoStopTime;
         QString logoFileName, companyName, addressLines, pageFooter;

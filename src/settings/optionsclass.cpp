@@ -246,7 +246,12 @@ QString TProgramOptions::FileName() const
 
 QString TProgramOptions::DatabaseFile() const
 {
-    QString folder = QDir::fromNativeSeparators(DataLocation);
+    return DatabaseFileIn(DataLocation);
+}
+
+QString TProgramOptions::DatabaseFileIn(const QString &location)
+{
+    QString folder = QDir::fromNativeSeparators(location);
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     return folder + QStringLiteral("zorvantdb.fdb");

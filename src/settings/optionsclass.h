@@ -28,6 +28,10 @@ public:
     // The database file: DataLocation, with a separator added when it has
     // none at its end, followed by zorvantdb.fdb.
     QString DatabaseFile() const;
+    // The same for another location. A location may name a folder on a
+    // Firebird server ("host:/path/", "host/port:/path/"): the program then
+    // connects to that server instead of opening the file itself.
+    static QString DatabaseFileIn(const QString &location);
 
     // The bytes SaveOptions writes.
     QByteArray ToXml() const;

@@ -7,6 +7,7 @@
 #include "createdatabase.h"
 #include "data/backuprestore.h"
 #include "data/data.h"
+#include "data/databasecheck.h"
 #include "data/sqlquery.h"
 #include "settings/optionsclass.h"
 
@@ -500,7 +501,7 @@ private slots:
                 if (const QString column = line.trimmed().section(' ', 0, 0); column != ")")
                     schema[table] << column;
         }
-        QCOMPARE(TBackupRestore::RequiredColumns(), schema);
+        QCOMPARE(DatabaseCheck::RequiredColumns(), schema);
     }
 };
 
