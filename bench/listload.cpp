@@ -74,6 +74,7 @@ struct Phase
     double allRows = -1;
     double longestGap = 0;
     double fetch = -1; // libfbclient alone, the phase's statement, no blobs
+    double fetchFirst = -1; // the same, to its first row
 };
 
 class PageWatch : public QObject
@@ -224,15 +225,18 @@ int child(int argc, char *argv[], const QString &folder, int records)
         if (phase == &open && frame->ListSQL != sql)
             std::fprintf(stderr, "the page's statement differs from the one measured alone\n");
         // The same statement through libfbclient alone, right after.
-        phase->fetch = NativeFetch::seconds(ProgramOptions->DatabaseFile(), frame->ListSQL, false, &fetched) * 1000;
+        double first = 0;
+        phase->fetch = NativeFetch::seconds(ProgramOptions->DatabaseFile(), frame->ListSQL, false,
+                                            &fetched, &first) * 1000;
+        phase->fetchFirst = first * 1000;
         std::fprintf(stderr, "%s: %s\n", phase->name,
                      qPrintable(frame->ListSQL.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).last()));
     }
     std::printf("fetchblobs %.1f\n", withBlobs * 1000);
     for (const auto &[phase, start] : phases)
-        std::printf("%s|first %.1f\n%s|all %.1f\n%s|gap %.1f\n%s|fetch %.1f\n", phase->name,
-                    phase->firstRows, phase->name, phase->allRows, phase->name, phase->longestGap,
-                    phase->name, phase->fetch);
+        std::printf("%s|first %.1f\n%s|all %.1f\n%s|gap %.1f\n%s|fetch %.1f\n%s|fetchfirst %.1f\n",
+                    phase->name, phase->firstRows, phase->name, phase->allRows, phase->name,
+                    phase->longestGap, phase->name, phase->fetch, phase->name, phase->fetchFirst);
     std::printf("peak %.1f\n", peakMegabytes());
     std::fflush(stdout);
     delete frame;
@@ -315,6 +319,8 @@ int main(int argc, char *argv[])
         const QString p = QString::fromLatin1(phase);
         std::printf("  %s:\n", phase);
         std::printf("    libfbclient fetch, no blobs: %8.1f | %8.1f\n", s[p + "|fetch"], l[p + "|fetch"]);
+        std::printf("    libfbclient's first row:     %8.1f | %8.1f\n", s[p + "|fetchfirst"],
+                    l[p + "|fetchfirst"]);
         std::printf("    first rows painted:          %8.1f | %8.1f   (%.2f x)\n", s[p + "|first"],
                     l[p + "|first"], l[p + "|first"] / s[p + "|first"]);
         std::printf("    every row in:                %8.1f | %8.1f   (%.2f x the fetch)\n",

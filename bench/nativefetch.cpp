@@ -12,7 +12,8 @@
 
 namespace NativeFetch {
 
-double seconds(const QString &database, const QString &sql, bool readBlobs, int *rows)
+double seconds(const QString &database, const QString &sql, bool readBlobs, int *rows,
+               double *firstRow)
 {
     ISC_STATUS_ARRAY status;
     auto failed = [&status] {
@@ -77,7 +78,8 @@ double seconds(const QString &database, const QString &sql, bool readBlobs, int 
     std::vector<char> segment(65535);
     ISC_STATUS fetched = 0;
     while ((fetched = isc_dsql_fetch(status, &stmt, 1, da)) == 0) {
-        ++count;
+        if (count++ == 0 && firstRow)
+            *firstRow = timer.nsecsElapsed() / 1e9;
         for (int i = 0; readBlobs && i < da->sqld; ++i) {
             XSQLVAR &var = da->sqlvar[i];
             if ((var.sqltype & ~1) != SQL_BLOB || nulls[size_t(i)] < 0)

@@ -9,7 +9,10 @@
 namespace NativeFetch {
 
 // Seconds from starting the transaction to the last row; -1 on failure (the
-// database's error printed). rows: the number of rows fetched.
-double seconds(const QString &database, const QString &sql, bool readBlobs, int *rows);
+// database's error printed). rows: the number of rows fetched; firstRow, when
+// given: the seconds to the first row (a sorted statement's rows come only
+// after the engine sorted them all).
+double seconds(const QString &database, const QString &sql, bool readBlobs, int *rows,
+               double *firstRow = nullptr);
 
 } // namespace NativeFetch
