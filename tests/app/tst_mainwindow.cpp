@@ -5,11 +5,15 @@
 #include "common/programfolder.h"
 #include "data/data.h"
 #include "data/sqlquery.h"
+#include "settings/options.h"
 #include "settings/optionsclass.h"
 #include "timer/interrupt.h"
 #include "timer/projecttimer.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QScreen>
@@ -333,6 +337,29 @@ private slots:
         QVERIFY2(std::any_of(seen.begin(), seen.end(), [&](const QString &s) { return s.startsWith(shows); }),
                  qPrintable(seen.join(" / ")));
         QVERIFY(dmData); // the program goes on
+    }
+
+    void anotherDatabaseLocationCountsFromTheNextStart()
+    {
+        open();
+        const QString running = ProgramOptions->DataLocation;
+        prompter->clear();
+        prompter->dialogScripts.enqueue([](QDialog &d) {
+            static_cast<TOptionsForm &>(d).DatabaseLocation->setText("office/3051:/srv/zorvant/");
+            static_cast<TOptionsForm &>(d).ConfirmExit->setChecked(true);
+            static_cast<TOptionsForm &>(d).SaveButton->click();
+        });
+        form->findChild<QAction *>("OptionsAction")->trigger();
+        QCOMPARE(prompter->texts().constLast(),
+                 QString("The new database location is used from the next start of Zorvant."));
+        // The other options take effect at once; the database stays the one open.
+        QVERIFY(ProgramOptions->ConfirmExit);
+        QCOMPARE(ProgramOptions->DataLocation, running);
+        QCOMPARE(dmData->Connection().databaseName(), folder->databasePath());
+        TProgramOptions saved(folder->path());
+        saved.LoadOptions();
+        QCOMPARE(saved.DataLocation, QString("office/3051:/srv/zorvant/"));
+        ProgramOptions->ConfirmExit = false;
     }
 
     void exitAndHelpWithItsManual()

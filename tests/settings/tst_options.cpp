@@ -1,6 +1,7 @@
 #include "common/fakeprompter.h"
 #include "common/globals.h"
 #include "common/messages.h"
+#include "common/programfolder.h"
 #include "framework/dbpositivefloatedit.h"
 #include "settings/options.h"
 #include "settings/optionsclass.h"
@@ -300,6 +301,57 @@ private slots:
         if (!browsed.isEmpty())
             QCOMPARE(m_prompter.fileDialogs,
                      QStringList{QStringLiteral("Select Database Backup Location|%1|").arg(typed)});
+    }
+
+    void databaseLocation_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("saved"); // empty: refused, the dialog stays open
+
+        QTest::newRow("a folder") << "/srv/zorvant" << "/srv/zorvant/";
+        QTest::newRow("a server") << "office:/srv/zorvant/" << "office:/srv/zorvant/";
+        QTest::newRow("a server and port") << " office/3051:/srv/zorvant " << "office/3051:/srv/zorvant/";
+        QTest::newRow("empty") << "" << "";
+    }
+
+    void databaseLocation()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, saved);
+        const QString before = TProgramOptions(baseDir()).DataLocation;
+        bool stillOpen = false;
+        const bool accepted = run([&](TOptionsForm &form) {
+            QCOMPARE(form.DatabaseLocation->text(), before);
+            form.DatabaseLocation->setText(typed);
+            form.SaveButton->click();
+            stillOpen = form.result() != QDialog::Accepted;
+        });
+        QCOMPARE(accepted, !saved.isEmpty());
+        QCOMPARE(stillOpen, saved.isEmpty());
+        QCOMPARE(fileOptions().DataLocation, saved.isEmpty() ? before : saved);
+    }
+
+    void testConnectionSaysWhatItFound()
+    {
+        ProgramFolder program;
+        QDir(program.path()).mkpath("other");
+        const QString database = QDir::toNativeSeparators(program.databasePath());
+        run([&](TOptionsForm &form) {
+            form.DatabaseLocation->setText(program.path() + "database");
+            form.TestConnectionButton->click();
+            QCOMPARE(m_prompter.messages.constLast().icon, Prompter::Icon::Information);
+            QCOMPARE(m_prompter.messages.constLast().text,
+                     QString("Connected to %1.\nIt holds a Zorvant database.").arg(database));
+
+            form.DatabaseLocation->setText(program.path() + "other/");
+            form.TestConnectionButton->click();
+            QCOMPARE(m_prompter.messages.constLast().icon, Prompter::Icon::Error);
+            QVERIFY2(m_prompter.messages.constLast().text.contains("zorvantdb.fdb"),
+                     qPrintable(m_prompter.messages.constLast().text));
+            // Testing saves nothing.
+            QCOMPARE(form.result(), int(FakePrompter::StillOpen));
+        });
+        QCOMPARE(fileBytes(), defaultBytes());
     }
 
     void closingWithoutSave_data()
