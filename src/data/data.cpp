@@ -3,6 +3,7 @@
 #include "common/apperror.h"
 #include "common/busycursor.h"
 #include "common/clock.h"
+#include "common/databasepath.h"
 #include "common/dbaccount.h"
 #include "common/messages.h"
 #include "common/prompter.h"
@@ -55,14 +56,29 @@ TdmData::~TdmData()
 QSqlDatabase TdmData::Connection()
 {
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    if (db.isOpen())
-        return db;
+    if (db.isOpen()) {
+        // A server's connection dies with the server or the network; the
+        // client library only finds out when it is used. One question to
+        // the server tells, and a dead connection is opened anew, so the
+        // program works again once the server is back, without a restart.
+        if (!IsServerDatabase(db.databaseName()) || attachmentAnswers(db))
+            return db;
+        closeConnection(false);
+    }
     // A plain file path: the embedded engine opens the file in this process.
     db.setDatabaseName(m_options.DatabaseFile());
     BusyCursor busy;
     if (!db.open())
         throw AppError(databaseErrorText(db.lastError()));
     return db;
+}
+
+bool TdmData::attachmentAnswers(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (handle.typeId() != QMetaType::UInt)
+        return false;
+    return AttachmentAnswers(handle.value<unsigned>());
 }
 
 std::shared_ptr<TReadTransaction> TdmData::StartReadTransaction()

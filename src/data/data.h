@@ -53,7 +53,8 @@ public:
     // try to open the connection again.
     void DataModuleCreate();
 
-    // The connection, opened again when it was closed.
+    // The connection, opened again when it was closed, or when it lies on a
+    // server and was lost (the server restarted, the network failed).
     QSqlDatabase Connection();
 
     // A read-only snapshot on the connection (opened again when it was
@@ -129,6 +130,7 @@ public:
 
 private:
     int count(const QString &sql);
+    static bool attachmentAnswers(const QSqlDatabase &db);
     void loadMaster(const QString &sql);
     // Ends every read transaction (keepValues: see TReadTransaction), then
     // closes the connection.

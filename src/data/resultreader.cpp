@@ -62,6 +62,15 @@ TReadTransaction::TReadTransaction(unsigned attachment) : m_attachment(attachmen
     check(status);
 }
 
+bool AttachmentAnswers(unsigned attachment)
+{
+    ISC_STATUS_ARRAY status;
+    isc_db_handle db = attachment;
+    const char items[] = {isc_info_attachment_id, isc_info_end};
+    char answer[32];
+    return isc_database_info(status, &db, sizeof items, items, sizeof answer, answer) == 0;
+}
+
 TReadTransaction::~TReadTransaction()
 {
     End();

@@ -17,6 +17,11 @@
 // The data module starts every read transaction on its own connection and
 // ends them all before it closes the connection (TdmData::StartReadTransaction).
 
+// Whether the attachment (the client library's handle of an open
+// connection) still reaches its database: a server's connection is lost with
+// the server or the network. One round trip to a server.
+bool AttachmentAnswers(unsigned attachment);
+
 // A read-only snapshot transaction on an attachment.
 class TReadTransaction
 {

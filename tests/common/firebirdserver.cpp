@@ -48,10 +48,13 @@ bool listening(int port)
 
 FirebirdServer::FirebirdServer()
 {
-    if (!prepare())
-        return;
+    if (prepare())
+        start();
+}
+
+bool FirebirdServer::start()
+{
     m_server.setProgram(ServerProgram);
-    m_server.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("FIREBIRD"), m_root.path());
     env.insert(QStringLiteral("FIREBIRD_LOCK"), m_root.filePath(QStringLiteral("lock")));
@@ -59,9 +62,11 @@ FirebirdServer::FirebirdServer()
     m_server.setProcessEnvironment(env);
     m_server.setProcessChannelMode(QProcess::MergedChannels);
     m_server.start();
-    if (!m_server.waitForStarted(10000) || !waitUntilListening())
-        m_skipReason = QStringLiteral("the private server did not start: %1")
-                           .arg(QString::fromLocal8Bit(m_server.readAll()));
+    if (m_server.waitForStarted(10000) && waitUntilListening())
+        return true;
+    m_skipReason = QStringLiteral("the private server did not start: %1")
+                       .arg(QString::fromLocal8Bit(m_server.readAll()));
+    return false;
 }
 
 FirebirdServer::~FirebirdServer()

@@ -26,6 +26,8 @@ public:
 
     // Ends the server as a crash or a stopped service would.
     void stop();
+    // Starts it again after stop(), on the same port and folders.
+    bool start();
 
 private:
     bool prepare();

@@ -320,6 +320,21 @@ private slots:
         QCOMPARE(prompter.messages[0].icon, Prompter::Icon::Error);
         QCOMPARE(frame.UnstoredRunCount(), 1);
         QCOMPARE(frame.StatusPanel1->text(), QString("1 timer run is not stored yet; Reload stores it."));
+        // The server gone, every action says so once, and nothing is retried.
+        frame.ReloadAction->trigger();
+        QCOMPARE(prompter.messages.size(), 2);
+        QCOMPARE(frame.UnstoredRunCount(), 1);
+
+        // Back again: the program reaches it without a restart.
+        QVERIFY(server->start());
+        frame.ReloadAction->trigger();
+        QCOMPARE(prompter.messages.size(), 2);
+        QCOMPARE(frame.UnstoredRunCount(), 0);
+        TSQLQuery query(*dmData);
+        query.SetSQL("SELECT TS_DURATION FROM TIMESHEET");
+        query.Open();
+        QVERIFY(query.Next());
+        QCOMPARE(query.FieldByName("TS_DURATION").toTime(), QTime(0, 30));
     }
 };
 
