@@ -9,7 +9,6 @@
 //   zorvant-bench-listload [records] [runs]
 #include "common/clock.h"
 #include "common/globals.h"
-#include "createdatabase.h"
 #include "data/data.h"
 #include "data/sqlfilterclass.h"
 #include "framework/baselist.h"
@@ -245,25 +244,6 @@ int child(int argc, char *argv[], const QString &folder, int records)
     return 0;
 }
 
-bool prepare(const QString &folder, int records)
-{
-    QDir().mkpath(folder + "/reports");
-    QString error;
-    if (!CreateDatabase::create(folder + "/database/zorvantdb.fdb", &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return false;
-    }
-    for (const char *file : {"/src/data/TEMPCLIENT.SQL", "/src/data/TEMPPROJECT.SQL", "/resources/status.txt"})
-        QFile::copy(QStringLiteral(ZORVANT_SOURCE_DIR) + file,
-                    folder + QLatin1Char('/') + QFileInfo(QString::fromLatin1(file)).fileName());
-    SeedData::Counts counts;
-    if (!SeedData::seed(folder + "/database/zorvantdb.fdb", records, &counts, &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return false;
-    }
-    return true;
-}
-
 // Runs the child on one folder several times; the median of each figure.
 QMap<QString, double> measure(const QString &folder, int records, int runs)
 {
@@ -302,7 +282,7 @@ int main(int argc, char *argv[])
     const int smallRecords = 1000;
     QTemporaryDir dir;
     const QString small = dir.filePath("small"), large = dir.filePath("large");
-    if (!prepare(small, smallRecords) || !prepare(large, records))
+    if (!SeedData::PrepareProgramFolder(small, smallRecords) || !SeedData::PrepareProgramFolder(large, records))
         return 1;
     // The temporary project's records do not exist: every seeded record is
     // listed.

@@ -1,13 +1,18 @@
 #include "seeddata.h"
 
 #include "common/dbaccount.h"
+#include "createdatabase.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <cstdio>
 #include <random>
 
 namespace SeedData {
@@ -206,6 +211,23 @@ bool seed(const QString &databasePath, int timesheets, Counts *counts, QString *
     }
     QSqlDatabase::removeDatabase(name);
     return ok;
+}
+
+bool PrepareProgramFolder(const QString &folder, int timesheets)
+{
+    QDir().mkpath(folder + QStringLiteral("/reports"));
+    const QString database = folder + QStringLiteral("/database/zorvantdb.fdb");
+    QString error;
+    Counts counts;
+    if (!CreateDatabase::create(database, &error)
+        || (timesheets > 0 && !seed(database, timesheets, &counts, &error))) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return false;
+    }
+    for (const char *file : {"/src/data/TEMPCLIENT.SQL", "/src/data/TEMPPROJECT.SQL", "/resources/status.txt"})
+        QFile::copy(QStringLiteral(ZORVANT_SOURCE_DIR) + QLatin1String(file),
+                    folder + QLatin1Char('/') + QFileInfo(QString::fromLatin1(file)).fileName());
+    return true;
 }
 
 } // namespace SeedData

@@ -20,4 +20,10 @@ struct Counts
 // error on failure.
 bool seed(const QString &databasePath, int timesheets, Counts *counts, QString *error);
 
+// A program folder for a benchmark: database/zorvantdb.fdb made from the
+// schema and seeded with the given number of records (none for 0), an empty
+// reports/, and the temporary-row scripts and the status list. Prints what
+// failed and returns false.
+bool PrepareProgramFolder(const QString &folder, int timesheets);
+
 } // namespace SeedData

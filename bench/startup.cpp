@@ -5,7 +5,6 @@
 #include "common/clock.h"
 #include "common/globals.h"
 #include "common/prompter.h"
-#include "createdatabase.h"
 #include "seeddata.h"
 #include "silentprompter.h"
 
@@ -37,25 +36,6 @@ int child(int argc, char *argv[], const QString &folder)
     std::fflush(stdout);
     delete form;
     return 0;
-}
-
-bool prepare(const QString &folder, int records)
-{
-    QDir().mkpath(folder + "/reports");
-    QString error;
-    if (!CreateDatabase::create(folder + "/database/zorvantdb.fdb", &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return false;
-    }
-    for (const char *file : {"/src/data/TEMPCLIENT.SQL", "/src/data/TEMPPROJECT.SQL"})
-        QFile::copy(QStringLiteral(ZORVANT_SOURCE_DIR) + file,
-                    folder + QLatin1Char('/') + QFileInfo(QString::fromLatin1(file)).fileName());
-    SeedData::Counts counts;
-    if (records > 0 && !SeedData::seed(folder + "/database/zorvantdb.fdb", records, &counts, &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return false;
-    }
-    return true;
 }
 
 double timedRun(const QString &program, const QString &folder)
@@ -93,7 +73,7 @@ int main(int argc, char *argv[])
     const QString empty = dir.filePath("empty"), full = dir.filePath("full");
     QElapsedTimer seeding;
     seeding.start();
-    if (!prepare(empty, 0) || !prepare(full, records))
+    if (!SeedData::PrepareProgramFolder(empty, 0) || !SeedData::PrepareProgramFolder(full, records))
         return 1;
     std::printf("prepared in %.1f s\n", seeding.elapsed() / 1000.0);
 

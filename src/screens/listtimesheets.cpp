@@ -18,6 +18,7 @@
 #include "reports/commonhelpers.h"
 #include "screens/selectclientproject.h"
 #include "screens/timesheet.h"
+#include "screens/timesheetfields.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -31,14 +32,9 @@
 #include <QToolBar>
 #include <QToolButton>
 
+using namespace TimesheetFields;
+
 namespace {
-const QString StartDateField = QStringLiteral("TS_STARTDATE");
-const QString StartTimeField = QStringLiteral("TS_STARTTIME");
-const QString EndDateField = QStringLiteral("TS_ENDDATE");
-const QString EndTimeField = QStringLiteral("TS_ENDTIME");
-const QString DurationField = QStringLiteral("TS_DURATION");
-const QString PauseField = QStringLiteral("TS_PAUSE");
-const QString AmountField = QStringLiteral("TS_AMOUNT");
 
 // The search rows: labels at the left, controls beside them, 24 pixels apart.
 constexpr int SearchTop = 18;

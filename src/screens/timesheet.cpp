@@ -20,6 +20,7 @@
 #include "reports/commonhelpers.h"
 #include "screens/category.h"
 #include "screens/selectclientproject.h"
+#include "screens/timesheetfields.h"
 #include "settings/optionsclass.h"
 
 #include <QAction>
@@ -71,18 +72,9 @@ QString MoneyText(double amount, int width)
 } // namespace TimesheetArithmetic
 
 using namespace TimesheetArithmetic;
+using namespace TimesheetFields;
 
 namespace {
-const QString StartDateField = QStringLiteral("TS_STARTDATE");
-const QString StartTimeField = QStringLiteral("TS_STARTTIME");
-const QString EndDateField = QStringLiteral("TS_ENDDATE");
-const QString EndTimeField = QStringLiteral("TS_ENDTIME");
-const QString DurationField = QStringLiteral("TS_DURATION");
-const QString PauseField = QStringLiteral("TS_PAUSE");
-const QString RateField = QStringLiteral("TS_RATE");
-const QString BillableField = QStringLiteral("TS_BILLABLE");
-const QString AmountField = QStringLiteral("TS_AMOUNT");
-const QString CategoryField = QStringLiteral("TS_CA");
 
 // The presets are written hours:minutes whatever the locale.
 const QString PresetFormat = QStringLiteral("hh:mm");
