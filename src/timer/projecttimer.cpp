@@ -354,12 +354,18 @@ QTableWidgetItem *TProjectTimerFrame::cell(int row, int column)
     QTableWidgetItem *item = ProjectGrid->item(row, column);
     if (item)
         return item;
-    item = new QTableWidgetItem;
+    item = newCell(column);
+    ProjectGrid->setItem(row, column, item);
+    return item;
+}
+
+QTableWidgetItem *TProjectTimerFrame::newCell(int column) const
+{
+    auto *item = new QTableWidgetItem;
     item->setFlags(column == FixedColumn ? Qt::ItemIsEnabled
                                          : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     if (column == FixedColumn)
         item->setBackground(palette().button());
-    ProjectGrid->setItem(row, column, item);
     return item;
 }
 
@@ -412,20 +418,27 @@ void TProjectTimerFrame::LoadProjects(QAction *sender)
     const int count = ProjectDataset->RecordCount();
     if (count > 0)
         ProjectGrid->setRowCount(count);
+    // Each item is made whole before it goes into the grid, so the grid
+    // takes in one change per item, not one per property.
+    const auto place = [this](int row, int column, const QString &text) {
+        QTableWidgetItem *item = newCell(column);
+        item->setText(text);
+        ProjectGrid->setItem(row, column, item);
+    };
     for (int row = 0; row < count; ++row) {
         auto value = [&](const char *field) { return ProjectDataset->Value(row, QLatin1String(field)); };
         const QString name = value("PR_NAME").toString();
         const double rate = value("PR_RATE").toDouble();
         cell(row, FixedColumn);
-        cell(row, ProjectNameColumn)->setText(name);
-        cell(row, RateColumn)->setText(
-            rateText(name == TempProjectName ? ProgramOptions->DefaultRate : rate));
-        QTableWidgetItem *billable = cell(row, BillableColumn);
+        place(row, ProjectNameColumn, name);
+        place(row, RateColumn, rateText(name == TempProjectName ? ProgramOptions->DefaultRate : rate));
+        QTableWidgetItem *billable = newCell(BillableColumn);
         billable->setFlags(billable->flags() | Qt::ItemIsUserCheckable);
         billable->setCheckState(rate > 0 ? Qt::Checked : Qt::Unchecked);
-        cell(row, ProjectKeyColumn)->setText(value("PR_PK").toString());
-        cell(row, ClientKeyColumn)->setText(value("PR_CL").toString());
-        cell(row, ClientNameColumn)->setText(value("CL_NAME").toString());
+        ProjectGrid->setItem(row, BillableColumn, billable);
+        place(row, ProjectKeyColumn, value("PR_PK").toString());
+        place(row, ClientKeyColumn, value("PR_CL").toString());
+        place(row, ClientNameColumn, value("CL_NAME").toString());
     }
     if (ProjectGrid->currentRow() < 0)
         ProjectGrid->setCurrentCell(0, ProjectNameColumn);

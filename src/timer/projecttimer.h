@@ -129,7 +129,8 @@ private:
     void createActions();
     void createControls();
     void createShortcuts();
-    QTableWidgetItem *cell(int row, int column);
+    QTableWidgetItem *cell(int row, int column); // made when missing
+    QTableWidgetItem *newCell(int column) const;  // an item as the column's cells start
     QString cellText(int row, int column) const;
     void setRowBackground(int row, const QBrush &brush);
     bool lookupProject(int row);
