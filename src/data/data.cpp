@@ -173,7 +173,14 @@ void TdmData::EnsureTempRecord(const QString &scriptFile)
     // One statement; a closing semicolon is a habit of script files, not SQL.
     if (statement.endsWith(QLatin1Char(';')))
         statement.chop(1);
-    ExecuteStatement(*this, statement);
+    try {
+        ExecuteStatement(*this, statement);
+    } catch (const AppError &) {
+        // Another machine on the same server may have made the row since
+        // it was counted.
+        if (count(sql) == 0)
+            throw;
+    }
 }
 
 void TdmData::CheckUnclassifiedRecords()
