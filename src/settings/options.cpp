@@ -431,6 +431,12 @@ void TOptionsForm::ShowOptions()
 void TOptionsForm::SaveButtonClick()
 {
     TProgramOptions &o = *EditedOptions;
+    // Checked before anything is taken, so a refusal changes nothing.
+    if (DatabaseLocation->text() != m_shown.databaseLocation) {
+        o.DataLocation = typedDatabaseLocation();
+        if (!o.DataLocation.endsWith(QLatin1Char('/')))
+            o.DataLocation += QLatin1Char('/');
+    }
     o.LoadProjects = LoadProjectItems[0]->isChecked() ? QStringLiteral("ACTIVE") : QStringLiteral("ALL");
 
     // An empty folder stays empty rather than becoming the root folder; the
@@ -438,18 +444,6 @@ void TOptionsForm::SaveButtonClick()
     o.BackupLocation = QDir::fromNativeSeparators(BackupLocation->text());
     if (!o.BackupLocation.isEmpty() && !o.BackupLocation.endsWith(QLatin1Char('/')))
         o.BackupLocation += QLatin1Char('/');
-
-    if (DatabaseLocation->text() != m_shown.databaseLocation) {
-        const QString location = DatabaseLocation->text().trimmed();
-        if (location.isEmpty()) {
-            DatabaseLocation->setFocus();
-            throw AppError(QStringLiteral("Enter the folder of the database, or the server and "
-                                          "folder as host:/path/."));
-        }
-        o.DataLocation = QDir::fromNativeSeparators(location);
-        if (!o.DataLocation.endsWith(QLatin1Char('/')))
-            o.DataLocation += QLatin1Char('/');
-    }
 
     o.BackupOnExit = BackupOnExit->isChecked();
     o.ConfirmExit = ConfirmExit->isChecked();
@@ -500,9 +494,20 @@ void TOptionsForm::browseBackupLocation()
         BackupLocation->setText(folder);
 }
 
+QString TOptionsForm::typedDatabaseLocation() const
+{
+    const QString location = DatabaseLocation->text().trimmed();
+    if (location.isEmpty()) {
+        DatabaseLocation->setFocus();
+        throw AppError(QStringLiteral("Enter the folder of the database, or the server and "
+                                      "folder as host:/path/."));
+    }
+    return QDir::fromNativeSeparators(location);
+}
+
 void TOptionsForm::TestConnectionButtonClick()
 {
-    const QString file = TProgramOptions::DatabaseFileIn(DatabaseLocation->text().trimmed());
+    const QString file = TProgramOptions::DatabaseFileIn(typedDatabaseLocation());
     QStringList missing;
     {
         BusyCursor busy;

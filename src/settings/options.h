@@ -107,6 +107,8 @@ private:
     QWidget *buildReportsPage();
     void browseBackupLocation();
     void browseDatabaseLocation();
+    // The location typed, trimmed; an empty one is refused (AppError).
+    QString typedDatabaseLocation() const;
     void browseLogoFileName();
 
     Prompter &m_prompter;

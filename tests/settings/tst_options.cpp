@@ -348,6 +348,10 @@ private slots:
             QCOMPARE(m_prompter.messages.constLast().icon, Prompter::Icon::Error);
             QVERIFY2(m_prompter.messages.constLast().text.contains("zorvantdb.fdb"),
                      qPrintable(m_prompter.messages.constLast().text));
+            form.DatabaseLocation->setText("  ");
+            form.TestConnectionButton->click();
+            QCOMPARE(m_prompter.messages.constLast().text,
+                     QString("Enter the folder of the database, or the server and folder as host:/path/."));
             // Testing saves nothing.
             QCOMPARE(form.result(), int(FakePrompter::StillOpen));
         });
