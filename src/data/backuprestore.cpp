@@ -219,8 +219,8 @@ void TBackupRestore::restoreOnServer(const QString &backupFile)
     runTool(QStringList{QStringLiteral("-rep")} + account() + QStringList{backupFile, database},
             QStringLiteral("Zorvant is restoring the database."),
             QStringLiteral("%1\nThe database as it was before the restore is kept in\n%2\n"
-                           "Another machine still working on the database keeps the server "
-                           "from replacing it.")
+                           "The server does not replace a database that another machine is "
+                           "still working on.")
                 .arg(failure, native(kept)),
             incomplete);
     reportRestored(kept);
