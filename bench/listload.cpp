@@ -7,6 +7,7 @@
 // the same run, libfbclient's own fetch of the list's statement with and
 // without reading the text blobs. Each size runs in fresh processes.
 //   zorvant-bench-listload [records] [runs]
+#include "peakmemory.h"
 #include "common/clock.h"
 #include "common/globals.h"
 #include "data/data.h"
@@ -35,7 +36,6 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -43,12 +43,6 @@
 
 namespace {
 
-double peakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
 
 // The list's statement with empty criteria and the default order, as the
 // page writes it.

@@ -4,6 +4,7 @@
 // query into memory, of laying out the pages (which reads the notes) and of
 // writing the PDF, the page count and the peak memory.
 //   zorvant-bench-reportpdf [records]
+#include "peakmemory.h"
 #include "common/clock.h"
 #include "common/globals.h"
 #include "common/prompter.h"
@@ -24,16 +25,9 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
 #include <cstdio>
 
 namespace {
-double peakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
 } // namespace
 
 int main(int argc, char *argv[])

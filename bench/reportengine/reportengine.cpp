@@ -2,6 +2,7 @@
 // pages of the timesheet layout, and writing them to PDF; prints the page
 // count, the page model's size and the process's peak memory.
 //   zorvant-bench-reportengine [records]
+#include "../peakmemory.h"
 #include "reports/engine/report.h"
 
 #include <QApplication>
@@ -14,12 +15,6 @@
 
 namespace {
 
-long peakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
-}
 
 // Processor time of the process, which other work on the machine does not
 // stretch as it does the elapsed time.
@@ -64,7 +59,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const int records = argc > 1 ? std::atoi(argv[1]) : 100000;
     const TMemoryDataSource rows = timesheets(records);
-    const long dataPeak = peakMegabytes();
+    const double dataPeak = peakMegabytes();
 
     TReport report;
     report.LoadFromFile(QStringLiteral(ZORVANT_SOURCE_DIR "/resources/reports/listtimesheets_a4.frf"));
@@ -113,6 +108,6 @@ int main(int argc, char *argv[])
     std::printf("page model:           %.1f MB\n", document.MemoryUsage() / 1048576.0);
     std::printf("PDF export:           %lld ms (%lld ms processor time), %.1f MB file\n", pdfMs, pdfCpu,
                 QFileInfo(pdf).size() / 1048576.0);
-    std::printf("peak memory:          %ld MB (%ld MB after building the rows)\n", peakMegabytes(), dataPeak);
+    std::printf("peak memory:          %.0f MB (%.0f MB after building the rows)\n", peakMegabytes(), dataPeak);
     return 0;
 }

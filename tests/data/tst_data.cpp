@@ -1,3 +1,4 @@
+#include "common/errorof.h"
 #include "common/appfixture.h"
 #include "common/apperror.h"
 #include "common/fakeprompter.h"
@@ -43,15 +44,6 @@ private:
         file.write(bytes);
     }
 
-    static QString errorOf(const std::function<void()> &work)
-    {
-        try {
-            work();
-        } catch (const AppError &e) {
-            return e.message();
-        }
-        return {};
-    }
 
 private slots:
     void opensTheFileNamedByDataLocationWithOrWithoutSeparator_data()

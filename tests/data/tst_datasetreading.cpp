@@ -1,3 +1,4 @@
+#include "common/errorof.h"
 #include "common/appfixture.h"
 #include "common/apperror.h"
 #include "common/firebirdserver.h"
@@ -86,15 +87,6 @@ private:
         }
     }
 
-    static QString errorOf(const std::function<void()> &work)
-    {
-        try {
-            work();
-        } catch (const AppError &e) {
-            return e.message();
-        }
-        return {};
-    }
 
     static void addCategories(AppFixture &f, int count, const QString &notes = QStringLiteral("note %1"))
     {

@@ -1,3 +1,4 @@
+#include "common/errorof.h"
 #include "common/appfixture.h"
 #include "common/apperror.h"
 #include "data/clientdataset.h"
@@ -26,15 +27,6 @@ private:
                    {{QStringLiteral("N"), QString::fromLatin1(name)}});
     }
 
-    static QString errorOf(const std::function<void()> &work)
-    {
-        try {
-            work();
-        } catch (const AppError &e) {
-            return e.message();
-        }
-        return {};
-    }
 
 private slots:
     void statementStopsWithTheDatabaseError()

@@ -1,3 +1,4 @@
+#include "common/errorof.h"
 #include "common/apperror.h"
 #include "common/datetimevalue.h"
 #include "common/fakeprompter.h"
@@ -33,15 +34,6 @@ DefaultPrinterPaper printerWith(std::optional<QPageSize::PageSizeId> paper)
     return [paper] { return paper; };
 }
 
-QString errorOf(const std::function<void()> &work)
-{
-    try {
-        work();
-    } catch (const AppError &e) {
-        return e.message();
-    }
-    return {};
-}
 
 const std::optional<QPageSize::PageSizeId> NoPrinter;
 } // namespace
