@@ -1,3 +1,4 @@
+#include "common/exportscript.h"
 #include "common/appfixture.h"
 #include "data/clientdataset.h"
 #include "data/sqlfilterclass.h"
@@ -168,12 +169,7 @@ private slots:
 
         // An export writes the fields of the list but the hidden one.
         const QString target = f->folder.filePath("clients.csv");
-        f->prompter.dialogScripts.enqueue([](QDialog &d) {
-            auto *formats = d.findChild<QListWidget *>("FormatList");
-            formats->setCurrentItem(formats->findItems("CSV", Qt::MatchExactly).value(0));
-            d.findChild<QPushButton *>("ExportButton")->click();
-        });
-        f->prompter.fileNames.enqueue(target);
+        answerExport(f->prompter, "CSV", target);
         frame->ExportAction->trigger();
         QVERIFY(f->prompter.fileDialogs.last().contains("Save document|" + QDir::homePath()));
         QVERIFY(f->prompter.fileDialogs.last().contains("/SearchClients.csv|"));

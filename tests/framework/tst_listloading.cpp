@@ -1,3 +1,4 @@
+#include "common/exportscript.h"
 #include "common/appfixture.h"
 #include "common/messages.h"
 #include "data/clientdataset.h"
@@ -209,12 +210,7 @@ private slots:
     {
         QVERIFY(frame->ListDataset->Fetching());
         const QString target = f->folder.filePath("clients.csv");
-        f->prompter.dialogScripts.enqueue([](QDialog &d) {
-            auto *formats = d.findChild<QListWidget *>("FormatList");
-            formats->setCurrentItem(formats->findItems("CSV", Qt::MatchExactly).value(0));
-            d.findChild<QPushButton *>("ExportButton")->click();
-        });
-        f->prompter.fileNames.enqueue(target);
+        answerExport(f->prompter, "CSV", target);
         frame->ExportAction->trigger();
         QVERIFY(!frame->ListDataset->Fetching());
         QCOMPARE(frame->RecordCountLabel->text(), QString("Total No. of Records: 301"));
