@@ -8,8 +8,8 @@
 // without reading the text blobs. Each size runs in fresh processes.
 //   zorvant-bench-listload [records] [runs]
 #include "peakmemory.h"
-#include "common/clock.h"
-#include "common/globals.h"
+#include "core/clock.h"
+#include "core/durationformats.h"
 #include "data/data.h"
 #include "data/sqlfilterclass.h"
 #include "framework/baselist.h"

@@ -1,6 +1,6 @@
 #include "nativefetch.h"
 
-#include "common/dbaccount.h"
+#include "core/dbaccount.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

@@ -5,9 +5,9 @@
 // writing the PDF, the page count and the peak memory.
 //   zorvant-bench-reportpdf [records]
 #include "peakmemory.h"
-#include "common/clock.h"
-#include "common/globals.h"
-#include "common/prompter.h"
+#include "core/clock.h"
+#include "core/durationformats.h"
+#include "core/prompter.h"
 #include "createdatabase.h"
 #include "data/clientdataset.h"
 #include "data/data.h"

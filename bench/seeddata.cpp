@@ -1,6 +1,6 @@
 #include "seeddata.h"
 
-#include "common/dbaccount.h"
+#include "core/dbaccount.h"
 #include "createdatabase.h"
 
 #include <QDateTime>

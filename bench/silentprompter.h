@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/prompter.h"
+#include "core/prompter.h"
 
 #include <cstdio>
 

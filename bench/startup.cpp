@@ -2,9 +2,8 @@
 // and on one with 100 000 timesheet records; each run is a fresh process.
 //   zorvant-bench-startup [records] [runs]
 #include "app/main.h"
-#include "common/clock.h"
-#include "common/globals.h"
-#include "common/prompter.h"
+#include "core/clock.h"
+#include "core/prompter.h"
 #include "seeddata.h"
 #include "silentprompter.h"
 

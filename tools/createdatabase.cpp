@@ -1,7 +1,7 @@
 #include "createdatabase.h"
 
-#include "common/databasepath.h"
-#include "common/dbaccount.h"
+#include "core/databasepath.h"
+#include "core/dbaccount.h"
 #include "schematext.h"
 
 #include <QDir>

@@ -127,3 +127,6 @@ private:
     bool m_sessionEnded = false;
     TSessionSignals *m_sessionSignals = nullptr;
 };
+
+// The main window while it exists.
+inline TMainForm *MainForm = nullptr;

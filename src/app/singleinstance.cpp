@@ -1,6 +1,6 @@
 #include "app/singleinstance.h"
 
-#include "common/prompter.h"
+#include "core/prompter.h"
 
 #include <QDir>
 #include <QFileInfo>

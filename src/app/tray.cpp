@@ -1,6 +1,6 @@
 #include "app/tray.h"
 
-#include "common/prompter.h"
+#include "core/prompter.h"
 
 #include <QMenu>
 #include <QPainter>

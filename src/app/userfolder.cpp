@@ -1,6 +1,6 @@
 #include "app/userfolder.h"
 
-#include "common/apperror.h"
+#include "core/apperror.h"
 
 #include <QDir>
 #include <QFile>

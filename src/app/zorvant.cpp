@@ -2,10 +2,9 @@
 #include "app/main.h"
 #include "app/singleinstance.h"
 #include "app/userfolder.h"
-#include "common/apperror.h"
-#include "common/clock.h"
-#include "common/globals.h"
-#include "common/prompter.h"
+#include "core/apperror.h"
+#include "core/clock.h"
+#include "framework/qtprompter.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "common/apperror.h"
+#include "core/apperror.h"
 
-#include "common/prompter.h"
+#include "core/prompter.h"
 
 AppError::AppError(const QString &message)
     : std::runtime_error(message.toStdString()), m_message(message)

@@ -1,6 +1,6 @@
-#include "common/globals.h"
+#include "core/durationformats.h"
 
-#include "common/localeformats.h"
+#include "core/localeformats.h"
 
 void BuildDurationFormats()
 {

@@ -1,4 +1,4 @@
-#include "common/localeformats.h"
+#include "core/localeformats.h"
 
 #include <QLocale>
 

@@ -1,4 +1,4 @@
-#include "common/messages.h"
+#include "core/messages.h"
 
 #include <QHash>
 #include <QRegularExpression>

@@ -1,8 +1,8 @@
-#include "reports/reportvalues.h"
+#include "core/reportvalues.h"
 
-#include "common/datetimevalue.h"
-#include "common/globals.h"
-#include "common/localeformats.h"
+#include "core/datetimevalue.h"
+#include "core/durationformats.h"
+#include "core/localeformats.h"
 
 #include <QLocale>
 

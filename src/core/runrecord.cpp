@@ -1,7 +1,7 @@
-#include "timer/runrecord.h"
+#include "core/runrecord.h"
 
-#include "common/datetimevalue.h"
-#include "reports/commonhelpers.h"
+#include "core/datetimevalue.h"
+#include "core/durations.h"
 
 #include <QUuid>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "timer/timerrun.h"
+#include "core/timerrun.h"
 
-#include "common/datetimevalue.h"
-#include "reports/commonhelpers.h"
+#include "core/datetimevalue.h"
+#include "core/durations.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "common/busycursor.h"
+#include "data/busycursor.h"
 
 #include <QCursor>
 #include <QGuiApplication>

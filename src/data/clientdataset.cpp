@@ -1,6 +1,6 @@
 #include "data/clientdataset.h"
 
-#include "common/apperror.h"
+#include "core/apperror.h"
 #include "data/data.h"
 #include "data/resultreader.h"
 

@@ -1,24 +1,23 @@
 #include "data/data.h"
 
-#include "common/apperror.h"
-#include "common/busycursor.h"
-#include "common/clock.h"
-#include "common/databasepath.h"
-#include "common/dbaccount.h"
-#include "common/messages.h"
-#include "common/prompter.h"
+#include "core/apperror.h"
+#include "data/busycursor.h"
+#include "core/clock.h"
+#include "core/databasepath.h"
+#include "core/dbaccount.h"
+#include "core/messages.h"
+#include "core/prompter.h"
 #include "data/backuprestore.h"
 #include "data/clientdataset.h"
 #include "data/resultreader.h"
 #include "data/sqlfilterclass.h"
 #include "data/sqlquery.h"
-#include "reports/commonhelpers.h"
-#include "reports/reportvalues.h"
+#include "core/durations.h"
+#include "core/reportvalues.h"
 #include "settings/optionsclass.h"
 
-#include "common/datetimevalue.h"
-#include "common/globals.h"
-#include "common/localeformats.h"
+#include "core/datetimevalue.h"
+#include "core/localeformats.h"
 
 
 #include <QDir>
@@ -238,7 +237,7 @@ void TdmData::PrepareTimesheetReport(const QString &clientName, const QString &p
                                      double fromDate, double toDate, bool groupByCategory,
                                      bool billableOnly)
 {
-    GroupDuration = GroupPause = GrandDuration = GrandPause = GrandAmount = 0;
+    m_reportTotals.Reset();
 
     TSQLFilter filter(QStringLiteral("TIMESHEET"));
     filter.AddJoin(QStringLiteral("PROJECT"), QStringLiteral("PR_PK"), QStringLiteral("TS_PR"));
@@ -349,32 +348,10 @@ void TdmData::BackupOrRestore(const QString &command)
 void TdmData::ReporterGetValue(const QString &name, QString &value,
                                const std::function<QVariant(const QString &)> &field)
 {
-    const QString upper = name.toUpper();
+    if (m_reportTotals.Value(name, field, value))
+        return;
     const bool blankZero = m_options.BlankWhenZero;
-    if (upper == QLatin1String("DURATION")) {
-        const double duration = ReportValues::Days(field(QStringLiteral("TS_DURATION")));
-        value = ReportValues::Duration(duration);
-        GroupDuration += DropMilliseconds(duration);
-        GrandAmount += field(QStringLiteral("TS_AMOUNT")).toDouble();
-    } else if (upper == QLatin1String("TOTALDURATION")) {
-        value = DurationText(GroupDuration);
-        GrandDuration += GroupDuration;
-        GroupDuration = 0;
-    } else if (upper == QLatin1String("GTOTALDURATION")) {
-        value = DurationText(GrandDuration);
-    } else if (upper == QLatin1String("PAUSE")) {
-        const double pause = ReportValues::Days(field(QStringLiteral("TS_PAUSE")));
-        value = ReportValues::Duration(pause);
-        GroupPause += pause;
-    } else if (upper == QLatin1String("TOTALPAUSE")) {
-        value = DurationText(GroupPause);
-        GrandPause += GroupPause;
-        GroupPause = 0;
-    } else if (upper == QLatin1String("GTOTALPAUSE")) {
-        value = DurationText(GrandPause);
-    } else if (upper == QLatin1String("GTOTALAMOUNT")) {
-        value = ReportValues::FixedTwo(GrandAmount);
-    } else if (name == QLatin1String("RATE")) {
+    if (name == QLatin1String("RATE")) {
         const QVariant rate = field(QStringLiteral("TS_RATE"));
         value = blankZero && rate.toDouble() == 0 ? QString() : ReportValues::ColumnNumber(rate);
     } else if (name == QLatin1String("TOTALAMOUNT")) {

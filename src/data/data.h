@@ -1,6 +1,7 @@
 #pragma once
 
-#include "common/version.h"
+#include "core/reporttotals.h"
+#include "core/version.h"
 
 #include <QHash>
 #include <QObject>
@@ -110,12 +111,8 @@ public:
     void ReporterGetValue(const QString &name, QString &value,
                           const std::function<QVariant(const QString &)> &field);
 
-    // Running totals of the report values, in days (the amount in money).
-    double GroupDuration = 0;
-    double GroupPause = 0;
-    double GrandDuration = 0;
-    double GrandPause = 0;
-    double GrandAmount = 0;
+    // The running totals of the timesheet report being prepared.
+    const TReportTotals &ReportTotals() const { return m_reportTotals; }
 
     // Backs the database up (no command) or restores it from a backup.
     void BackupOrRestore(const QString &command);
@@ -142,6 +139,7 @@ private:
     TClientDataset *m_categoriesDataset;
     TClientDataset *m_masterDataset;
     bool m_backupRunning = false;
+    TReportTotals m_reportTotals;
     QHash<QString, QHash<QString, int>> m_columnLengths; // by table, then column
     std::vector<std::weak_ptr<TReadTransaction>> m_readTransactions;
     struct RetiredReader
@@ -152,3 +150,7 @@ private:
     std::vector<RetiredReader> m_retiredReaders;
     void joinRetiredReaders(bool all);
 };
+
+// The program-wide data module, created at start-up after the options and
+// freed before them (the same rule as ProgramOptions).
+inline TdmData *dmData = nullptr;

@@ -1,7 +1,7 @@
 #include "data/databasecheck.h"
 
-#include "common/apperror.h"
-#include "common/dbaccount.h"
+#include "core/apperror.h"
+#include "core/dbaccount.h"
 #include "data/sqlquery.h"
 
 #include <QSqlDatabase>

@@ -1,6 +1,6 @@
 #include "data/resultreader.h"
 
-#include "common/apperror.h"
+#include "core/apperror.h"
 
 #include <ibase.h>
 

@@ -1,6 +1,6 @@
 #include "data/sqlfilterclass.h"
 
-#include "common/datetimevalue.h"
+#include "core/datetimevalue.h"
 
 namespace {
 const QString Where = QStringLiteral("WHERE");

@@ -1,7 +1,7 @@
 #include "framework/columnchooser.h"
 
-#include "common/programfont.h"
-#include "common/prompter.h"
+#include "framework/programfont.h"
+#include "core/prompter.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

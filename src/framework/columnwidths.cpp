@@ -1,6 +1,5 @@
 #include "framework/columnwidths.h"
 
-#include "common/globals.h"
 #include "settings/optionsclass.h"
 
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "framework/datasetexporter.h"
 
-#include "common/apperror.h"
-#include "common/clock.h"
-#include "common/messages.h"
-#include "common/prompter.h"
+#include "core/apperror.h"
+#include "core/clock.h"
+#include "core/messages.h"
+#include "core/prompter.h"
 
 #include <QAbstractItemModel>
 #include <QClipboard>

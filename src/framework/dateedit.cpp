@@ -1,7 +1,7 @@
 #include "framework/dateedit.h"
 
-#include "common/datetimevalue.h"
-#include "common/localeformats.h"
+#include "core/datetimevalue.h"
+#include "core/localeformats.h"
 #include "framework/datasource.h"
 
 #include <QCalendarWidget>

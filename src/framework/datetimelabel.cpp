@@ -1,7 +1,7 @@
 #include "framework/datetimelabel.h"
 
-#include "common/datetimevalue.h"
-#include "common/localeformats.h"
+#include "core/datetimevalue.h"
+#include "core/localeformats.h"
 
 void TDateTimeLabel::SetDateTime(double value)
 {

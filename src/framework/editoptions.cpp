@@ -1,6 +1,6 @@
 #include "framework/editoptions.h"
 
-#include "common/apperror.h"
+#include "core/apperror.h"
 #include "data/data.h"
 
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "framework/exportdialog.h"
 
-#include "common/apperror.h"
-#include "common/prompter.h"
+#include "core/apperror.h"
+#include "core/prompter.h"
 
 #include <QDir>
 #include <QFile>

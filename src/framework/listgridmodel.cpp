@@ -1,7 +1,7 @@
 #include "framework/listgridmodel.h"
 
-#include "common/globals.h"
-#include "common/localeformats.h"
+#include "core/durationformats.h"
+#include "core/localeformats.h"
 #include "data/clientdataset.h"
 
 #include <QDateTime>

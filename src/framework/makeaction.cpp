@@ -1,6 +1,6 @@
-#include "common/makeaction.h"
+#include "framework/makeaction.h"
 
-#include "common/apperror.h"
+#include "core/apperror.h"
 
 #include <QAction>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "framework/popupedit.h"
 
-#include "common/programfont.h"
-#include "common/prompter.h"
+#include "framework/programfont.h"
+#include "core/prompter.h"
 
 #include <QHBoxLayout>
 #include <QPlainTextEdit>

@@ -1,4 +1,4 @@
-#include "common/programfont.h"
+#include "framework/programfont.h"
 
 QFont ProgramFont()
 {

@@ -1,36 +1,11 @@
-#include "common/prompter.h"
+#include "framework/qtprompter.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
-#include <QUrl>
 #include <QFileDialog>
 #include <QMessageBox>
-
-void Prompter::information(const QString &text)
-{
-    message(applicationTitle(), text, Icon::Information, Buttons::Ok);
-}
-
-void Prompter::warning(const QString &text)
-{
-    message(applicationTitle(), text, Icon::Warning, Buttons::Ok);
-}
-
-void Prompter::error(const QString &text)
-{
-    message(applicationTitle(), text, Icon::Error, Buttons::Ok);
-}
-
-bool Prompter::confirm(const QString &text)
-{
-    return message(applicationTitle(), text, Icon::Question, Buttons::YesNo) == Answer::Yes;
-}
-
-QString Prompter::applicationTitle()
-{
-    return QStringLiteral("Zorvant Time Tracker");
-}
+#include <QUrl>
 
 QWidget *QtPrompter::parentWidget() const
 {

@@ -1,6 +1,6 @@
 #include "framework/recordbuffer.h"
 
-#include "common/apperror.h"
+#include "core/apperror.h"
 #include "data/data.h"
 #include "data/sqlquery.h"
 

@@ -1,6 +1,5 @@
 #include "framework/reportrunner.h"
 
-#include "common/globals.h"
 #include "data/clientdataset.h"
 #include "data/data.h"
 #include "reports/commonhelpers.h"

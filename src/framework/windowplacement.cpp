@@ -1,6 +1,6 @@
 #include "framework/windowplacement.h"
 
-#include "common/apperror.h"
+#include "core/apperror.h"
 
 #include <QFile>
 #include <QHash>

@@ -1,6 +1,5 @@
 #include "screens/category.h"
 
-#include "common/globals.h"
 #include "data/data.h"
 #include "framework/datasource.h"
 #include "framework/recordbuffer.h"

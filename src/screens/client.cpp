@@ -1,6 +1,5 @@
 #include "screens/client.h"
 
-#include "common/globals.h"
 #include "framework/datasource.h"
 #include "framework/dbpositivefloatedit.h"
 #include "framework/recordbuffer.h"

@@ -1,8 +1,7 @@
 #include "screens/listcategories.h"
 
-#include "common/globals.h"
-#include "common/messages.h"
-#include "common/prompter.h"
+#include "core/messages.h"
+#include "core/prompter.h"
 #include "data/data.h"
 #include "data/sqlfilterclass.h"
 #include "screens/category.h"

@@ -1,6 +1,5 @@
 #include "screens/listclients.h"
 
-#include "common/globals.h"
 #include "data/data.h"
 #include "data/sqlfilterclass.h"
 #include "framework/editoptions.h"

@@ -1,13 +1,12 @@
 #include "screens/listprojects.h"
 
-#include "common/apperror.h"
-#include "common/globals.h"
+#include "core/apperror.h"
 #include "data/clientdataset.h"
 #include "data/data.h"
 #include "data/sqlfilterclass.h"
 #include "framework/editbutton.h"
 #include "framework/editoptions.h"
-#include "reports/reportvalues.h"
+#include "core/reportvalues.h"
 #include "screens/project.h"
 #include "screens/selectclientproject.h"
 

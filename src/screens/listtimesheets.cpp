@@ -1,12 +1,12 @@
 #include "screens/listtimesheets.h"
 
-#include "common/apperror.h"
-#include "common/clock.h"
-#include "common/datetimevalue.h"
-#include "common/globals.h"
-#include "common/localeformats.h"
-#include "common/makeaction.h"
-#include "common/messages.h"
+#include "core/apperror.h"
+#include "core/clock.h"
+#include "core/datetimevalue.h"
+#include "core/durationformats.h"
+#include "core/localeformats.h"
+#include "framework/makeaction.h"
+#include "core/messages.h"
 #include "data/clientdataset.h"
 #include "data/data.h"
 #include "data/sqlfilterclass.h"
@@ -15,7 +15,7 @@
 #include "framework/editoptions.h"
 #include "framework/listgridmodel.h"
 #include "framework/validators.h"
-#include "reports/commonhelpers.h"
+#include "core/durations.h"
 #include "screens/selectclientproject.h"
 #include "screens/timesheet.h"
 #include "screens/timesheetfields.h"
@@ -24,11 +24,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
-#include <QTime>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -46,13 +44,6 @@ constexpr int SearchBoxHeight = SearchTop + 4 * SearchRowHeight + 26;
 QString shortDuration(const QVariant &value)
 {
     return value.isNull() ? QString() : value.toTime().toString(ShortDurationFormat);
-}
-
-QString moneyText(double amount)
-{
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(amount > 0 ? amount : 0.0, 'f', 2);
 }
 } // namespace
 
@@ -246,11 +237,7 @@ void TListTimesheetsFrame::AfterListQuery()
 
 void TListTimesheetsFrame::PrepareReport()
 {
-    DurationSubtotal = 0;
-    PauseSubtotal = 0;
-    DurationGrandTotal = 0;
-    PauseGrandTotal = 0;
-    AmountGrandTotal = 0;
+    m_totals.Reset();
     // The print removes this order again when it is over. The layouts group
     // by client, then project (under each category), so the rows come in that
     // order: sorted by project alone, a client's projects would split into
@@ -276,36 +263,12 @@ void TListTimesheetsFrame::ReporterGetValue(const QString &name, QString &value,
                                             const std::function<QVariant(const QString &)> &field)
 {
     TBaseListFrame::ReporterGetValue(name, value, field);
-    const QString upper = name.toUpper();
-    if (upper == QLatin1String("DURATION")) {
-        const QTime duration = field(DurationField).toTime();
-        value = duration.toString(LongDurationFormat);
-        DurationSubtotal += DateTimeValue::fromTime(duration);
-        AmountGrandTotal += field(AmountField).toDouble();
-    } else if (upper == QLatin1String("TOTALDURATION")) {
-        value = DurationText(DurationSubtotal);
-        DurationGrandTotal += DurationSubtotal;
-        DurationSubtotal = 0;
-    } else if (upper == QLatin1String("GTOTALDURATION")) {
-        value = DurationText(DurationGrandTotal);
-    } else if (upper == QLatin1String("PAUSE")) {
-        const QTime pause = field(PauseField).toTime();
-        value = pause.toString(LongDurationFormat);
-        PauseSubtotal += DateTimeValue::fromTime(pause);
-    } else if (upper == QLatin1String("TOTALPAUSE")) {
-        value = DurationText(PauseSubtotal);
-        PauseGrandTotal += PauseSubtotal;
-        PauseSubtotal = 0;
-    } else if (upper == QLatin1String("GTOTALPAUSE")) {
-        value = DurationText(PauseGrandTotal);
-    } else if (upper == QLatin1String("GTOTALAMOUNT")) {
-        value = moneyText(AmountGrandTotal);
-    } else {
-        // RATE, TOTALAMOUNT, ProjectStartDate and the other values of a row
-        // read the same as in the data module's reports (which keep their own
-        // totals apart from this list's).
-        dmData->ReporterGetValue(name, value, field);
-    }
+    if (m_totals.Value(name, field, value))
+        return;
+    // RATE, TOTALAMOUNT, ProjectStartDate and the other values of a row read
+    // the same as in the data module's reports (which keep their own totals
+    // apart from this list's).
+    dmData->ReporterGetValue(name, value, field);
 }
 
 void TListTimesheetsFrame::RemoveRecord(const QString &key)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/reporttotals.h"
 #include "framework/baselist.h"
 
 class QLineEdit;
@@ -39,13 +40,9 @@ public:
     // one was chosen from the Print drop-down (the context menu's Print then
     // prints by category).
     int PrintVariant = 0;
-    // Running totals of the print in progress, in days (the amount in money);
-    // every print starts them at zero.
-    double DurationSubtotal = 0;
-    double PauseSubtotal = 0;
-    double DurationGrandTotal = 0;
-    double PauseGrandTotal = 0;
-    double AmountGrandTotal = 0;
+    // The running totals of the print in progress; every print starts them
+    // at zero.
+    const TReportTotals &Totals() const { return m_totals; }
 
     // The screen's parts keep the names the program's design gives them.
     TEditButton *ClientName;      // search: the client chosen in the picker
@@ -67,4 +64,5 @@ private:
     // The sum of the listed durations, in milliseconds, kept as the rows
     // arrive so the total needs no walk through them at the end.
     qint64 m_listedDuration = 0;
+    TReportTotals m_totals;
 };

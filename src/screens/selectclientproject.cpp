@@ -1,10 +1,9 @@
 #include "screens/selectclientproject.h"
 
-#include "common/globals.h"
-#include "common/makeaction.h"
-#include "common/messages.h"
-#include "common/programfont.h"
-#include "common/prompter.h"
+#include "framework/makeaction.h"
+#include "core/messages.h"
+#include "framework/programfont.h"
+#include "core/prompter.h"
 #include "data/data.h"
 #include "data/sqlquery.h"
 

@@ -1,7 +1,7 @@
 #include "settings/optionsclass.h"
 
-#include "common/apperror.h"
-#include "common/datetimevalue.h"
+#include "core/apperror.h"
+#include "core/datetimevalue.h"
 
 #include <QDir>
 #include <QFile>

@@ -61,3 +61,10 @@ private:
     QString m_baseDir;
     QString m_programDir;
 };
+
+// The program-wide options, created once at start-up before the data module
+// and any window, and freed only by the main window's accepted close, after
+// every page and the timer are gone. Code that runs in between uses them
+// without checking for null; tests create and free them through their
+// shared fixture.
+inline TProgramOptions *ProgramOptions = nullptr;

@@ -1,6 +1,6 @@
 #include "timer/awayspan.h"
 
-#include "common/localeformats.h"
+#include "core/localeformats.h"
 
 #include <QStringList>
 

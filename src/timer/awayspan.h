@@ -1,6 +1,6 @@
 #pragma once
 
-#include "timer/timerrun.h"
+#include "core/timerrun.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "timer/awaytracker.h"
 
-#include "common/clock.h"
-#include "timer/timerrun.h"
+#include "core/clock.h"
+#include "core/timerrun.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "timer/interrupt.h"
 
-#include "common/messages.h"
-#include "common/programfont.h"
-#include "common/prompter.h"
+#include "core/messages.h"
+#include "framework/programfont.h"
+#include "core/prompter.h"
 #include "timer/projecttimer.h"
 
 #include <QScreen>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "timer/runrecord.h"
-#include "timer/timerrun.h"
+#include "core/runrecord.h"
+#include "core/timerrun.h"
 
 #include <QBrush>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "timer/runjournal.h"
 
-#include "common/apperror.h"
+#include "core/apperror.h"
 
 #include <QDir>
 #include <QFile>

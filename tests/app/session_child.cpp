@@ -13,9 +13,8 @@
 // application the quit request with which the session manager ends a
 // program at logout, "exit" ends the event loop.
 #include "app/main.h"
-#include "common/clock.h"
+#include "core/clock.h"
 #include "common/fakeprompter.h"
-#include "common/globals.h"
 #include "data/data.h"
 #include "data/sqlquery.h"
 #include "settings/optionsclass.h"

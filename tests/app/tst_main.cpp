@@ -2,7 +2,7 @@
 #include "app/singleinstance.h"
 #include "common/fakeclock.h"
 #include "common/fakeprompter.h"
-#include "common/globals.h"
+#include "core/durationformats.h"
 #include "common/programfolder.h"
 #include "data/data.h"
 #include "data/sqlquery.h"

@@ -4,7 +4,6 @@
 #include "app/main.h"
 #include "common/fakeclock.h"
 #include "common/fakeprompter.h"
-#include "common/globals.h"
 #include "common/programfolder.h"
 #include "data/data.h"
 #include "data/sqlquery.h"

@@ -1,5 +1,5 @@
 #include "app/userfolder.h"
-#include "common/apperror.h"
+#include "core/apperror.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,8 @@
 
 #include "common/fakeclock.h"
 #include "common/fakeprompter.h"
-#include "common/globals.h"
+#include "core/durationformats.h"
+#include "framework/timeractive.h"
 #include "common/programfolder.h"
 #include "data/data.h"
 #include "data/sqlquery.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/apperror.h"
+#include "core/apperror.h"
 
 #include <QString>
 #include <functional>

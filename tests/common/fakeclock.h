@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/clock.h"
+#include "core/clock.h"
 
 // A clock that stands still until the test moves it.
 class FakeClock : public Clock

@@ -1,6 +1,6 @@
 #include "common/firebirdserver.h"
 
-#include "common/dbaccount.h"
+#include "core/dbaccount.h"
 
 #include <QDir>
 #include <QElapsedTimer>

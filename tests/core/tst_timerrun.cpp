@@ -1,4 +1,4 @@
-#include "timer/timerrun.h"
+#include "core/timerrun.h"
 
 #include <QTimeZone>
 #include <QtTest>

@@ -1,6 +1,6 @@
 #include "common/errorof.h"
 #include "common/appfixture.h"
-#include "common/apperror.h"
+#include "core/apperror.h"
 #include "common/firebirdserver.h"
 #include "createdatabase.h"
 #include "data/clientdataset.h"

@@ -122,13 +122,18 @@ private slots:
         QFETCH(bool, billableOnly);
         QFETCH(QStringList, keys);
 
-        dmData->GroupDuration = dmData->GroupPause = dmData->GrandDuration = 1;
-        dmData->GrandPause = dmData->GrandAmount = 1;
+        // Totals left over from an earlier print.
+        QString value;
+        const auto row = [](const QString &) -> QVariant { return QTime(1, 0); };
+        for (const char *name : {"DURATION", "PAUSE", "TOTALDURATION", "TOTALPAUSE", "DURATION", "PAUSE"})
+            dmData->ReporterGetValue(name, value, row);
+        QVERIFY(dmData->ReportTotals().GrandDuration() > 0);
         auto days = [](const QDate &d) { return d.isValid() ? double(QDate(1899, 12, 30).daysTo(d)) : 0.0; };
         dmData->PrepareTimesheetReport(client, project, days(from), days(to), byCategory, billableOnly);
         QCOMPARE(column("TS_PK"), keys);
-        for (double total : {dmData->GroupDuration, dmData->GroupPause, dmData->GrandDuration,
-                             dmData->GrandPause, dmData->GrandAmount})
+        const TReportTotals &totals = dmData->ReportTotals();
+        for (double total : {totals.GroupDuration(), totals.GroupPause(), totals.GrandDuration(),
+                             totals.GrandPause(), totals.GrandAmount()})
             QCOMPARE(total, 0.0);
         if (!keys.isEmpty()) {
             // Every joined table's columns are there for the layouts.

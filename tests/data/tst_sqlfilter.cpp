@@ -1,4 +1,4 @@
-#include "common/datetimevalue.h"
+#include "core/datetimevalue.h"
 #include "data/sqlfilterclass.h"
 
 #include <QtTest>

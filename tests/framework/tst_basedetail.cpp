@@ -1,5 +1,5 @@
 #include "common/appfixture.h"
-#include "common/datetimevalue.h"
+#include "core/datetimevalue.h"
 #include "framework/basedetail.h"
 #include "framework/datasource.h"
 #include "framework/datetimelabel.h"

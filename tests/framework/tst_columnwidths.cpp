@@ -1,4 +1,3 @@
-#include "common/globals.h"
 #include "framework/columnwidths.h"
 #include "settings/optionsclass.h"
 

@@ -1,13 +1,13 @@
 #include "common/exportscript.h"
 #include "common/appfixture.h"
-#include "common/messages.h"
+#include "core/messages.h"
 #include "data/clientdataset.h"
 #include "data/sqlfilterclass.h"
 #include "framework/basedetail.h"
 #include "framework/datasource.h"
 #include "framework/baselist.h"
 #include "framework/listgridmodel.h"
-#include "reports/commonhelpers.h"
+#include "core/durations.h"
 #include "screens/listtimesheets.h"
 
 #include <QAbstractItemModelTester>

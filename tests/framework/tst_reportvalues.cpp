@@ -127,12 +127,13 @@ private slots:
         dmData->PrepareTimesheetReport("", "", 0, 0, false, false); // every sum 0
         QCOMPARE(ask("duration"), QString("01:00:00"));
         QCOMPARE(ask("Duration"), QString("01:00:00"));
-        QCOMPARE(dmData->GroupDuration, 2.0 / 24); // every request counts; milliseconds dropped
+        // Every request counts, to the millisecond.
+        QCOMPARE(dmData->ReportTotals().GroupDuration(), (2 * 3600000 + 800) / 86400000.0);
         QCOMPARE(ask("rate"), QString("untouched"));
         QCOMPARE(ask("RATE"), QString("0"));
         QCOMPARE(ask("GTOTALAMOUNT"), QString("0.00"));
         QCOMPARE(ask("TotalDuration"), QString("02:00:00"));
-        QCOMPARE(dmData->GroupDuration, 0.0);
+        QCOMPARE(dmData->ReportTotals().GroupDuration(), 0.0);
         QCOMPARE(ask("GTOTALDURATION"), QString("02:00:00"));
         QCOMPARE(ask("ProjectStartDate"), QString(""));
         QCOMPARE(ask("PercentComplete"), QString("0.00"));

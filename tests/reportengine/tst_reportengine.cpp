@@ -1,4 +1,4 @@
-#include "common/apperror.h"
+#include "core/apperror.h"
 #include "common/fakeprompter.h"
 #include "reports/engine/report.h"
 #include "reports/engine/reportpreview.h"

@@ -3,7 +3,7 @@
 #include "framework/columnchooser.h"
 #include "framework/datasource.h"
 #include "framework/exportdialog.h"
-#include "reports/customtimesheet.h"
+#include "screens/customtimesheet.h"
 #include "screens/category.h"
 #include "screens/client.h"
 #include "screens/listcategories.h"
@@ -13,7 +13,7 @@
 #include "screens/project.h"
 #include "screens/selectclientproject.h"
 #include "screens/timesheet.h"
-#include "settings/options.h"
+#include "screens/options.h"
 
 #include <QAccessible>
 #include <QLineEdit>

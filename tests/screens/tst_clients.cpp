@@ -1,5 +1,5 @@
 #include "common/appfixture.h"
-#include "common/messages.h"
+#include "core/messages.h"
 #include "framework/dbpositivefloatedit.h"
 #include "framework/listgridmodel.h"
 #include "framework/validators.h"

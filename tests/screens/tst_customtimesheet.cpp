@@ -3,7 +3,7 @@
 #include "framework/dateedit.h"
 #include "framework/editbutton.h"
 #include "framework/validators.h"
-#include "reports/customtimesheet.h"
+#include "screens/customtimesheet.h"
 #include "screens/selectclientproject.h"
 
 #include <QAction>

@@ -1,9 +1,9 @@
 #include "common/fakeprompter.h"
-#include "common/globals.h"
-#include "common/messages.h"
+#include "core/durationformats.h"
+#include "core/messages.h"
 #include "common/programfolder.h"
 #include "framework/dbpositivefloatedit.h"
-#include "settings/options.h"
+#include "screens/options.h"
 #include "settings/optionsclass.h"
 
 #include <QAccessible>

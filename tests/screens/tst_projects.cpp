@@ -1,5 +1,5 @@
 #include "common/appfixture.h"
-#include "common/messages.h"
+#include "core/messages.h"
 #include "data/clientdataset.h"
 #include "framework/dateedit.h"
 #include "framework/dbpositivefloatedit.h"

@@ -1,5 +1,5 @@
 #include "common/appfixture.h"
-#include "common/messages.h"
+#include "core/messages.h"
 #include "screens/selectclientproject.h"
 
 #include <QAction>

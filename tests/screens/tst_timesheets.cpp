@@ -1,5 +1,5 @@
 #include "common/appfixture.h"
-#include "common/messages.h"
+#include "core/messages.h"
 #include "data/clientdataset.h"
 #include "framework/dateedit.h"
 #include "framework/editbutton.h"
@@ -366,9 +366,9 @@ private slots:
             QVERIFY(texts.contains("417.50"));
             QVERIFY(texts.contains("117.5"));   // one row's amount as the column holds it
             QVERIFY(texts.contains(ReportPageFooter));
-            QCOMPARE(frame->DurationGrandTotal, 31.25 / 24);
-            QCOMPARE(frame->PauseGrandTotal, 0.25 / 24);
-            QCOMPARE(frame->AmountGrandTotal, 417.5);
+            QCOMPARE(frame->Totals().GrandDuration(), 31.25 / 24);
+            QCOMPARE(frame->Totals().GrandPause(), 0.25 / 24);
+            QCOMPARE(frame->Totals().GrandAmount(), 417.5);
         }
     }
 
@@ -400,7 +400,7 @@ private slots:
         QCOMPARE(ask("RATE"), QString());
         QCOMPARE(ask("TOTALAMOUNT"), QString());
         // The data module's own report totals are not this list's.
-        QCOMPARE(dmData->GroupDuration, 0.0);
+        QCOMPARE(dmData->ReportTotals().GroupDuration(), 0.0);
     }
 
     void printingFromTheDropDownAndTheContextMenu()
@@ -431,7 +431,7 @@ private slots:
             f->prompter.dialogScripts.enqueue(preview);
             entry->trigger();
             QCOMPARE(frame->ListDataset->IndexFieldNames(), QString());
-            QCOMPARE(frame->DurationGrandTotal, 31.25 / 24);
+            QCOMPARE(frame->Totals().GrandDuration(), 31.25 / 24);
         }
         QCOMPARE(f->prompter.dialogsShown, QStringList(4, "ReportPreview"));
         // In the layouts' groups: category, client, project.

@@ -1,6 +1,6 @@
-#include "common/apperror.h"
+#include "core/apperror.h"
 #include "common/appfixture.h"
-#include "common/dbaccount.h"
+#include "core/dbaccount.h"
 #include "common/firebirdserver.h"
 #include "createdatabase.h"
 #include "data/backuprestore.h"

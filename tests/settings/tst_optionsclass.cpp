@@ -1,5 +1,5 @@
-#include "common/apperror.h"
-#include "common/datetimevalue.h"
+#include "core/apperror.h"
+#include "core/datetimevalue.h"
 #include "settings/optionsclass.h"
 
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "common/appfixture.h"
-#include "common/messages.h"
+#include "core/messages.h"
 #include "framework/baselist.h"
 #include "framework/listgridmodel.h"
 #include "framework/navigatorbar.h"

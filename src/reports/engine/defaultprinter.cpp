@@ -1,6 +1,6 @@
 #include "reports/engine/defaultprinter.h"
 
-#include "common/apperror.h"
+#include "core/apperror.h"
 
 #include <QPrinterInfo>
 

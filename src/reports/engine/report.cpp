@@ -1,9 +1,9 @@
 #include "reports/engine/report.h"
 
-#include "common/apperror.h"
-#include "common/clock.h"
-#include "common/localeformats.h"
-#include "common/prompter.h"
+#include "core/apperror.h"
+#include "core/clock.h"
+#include "core/localeformats.h"
+#include "core/prompter.h"
 #include "reports/engine/reportoutput.h"
 #include "reports/engine/reportpreview.h"
 

@@ -1,6 +1,6 @@
 #include "reports/engine/reportlayout.h"
 
-#include "common/apperror.h"
+#include "core/apperror.h"
 
 #include <QColor>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "reports/engine/reportoutput.h"
 
-#include "common/apperror.h"
+#include "core/apperror.h"
 
 #include <QCoreApplication>
 #include <QPainter>

@@ -1,9 +1,9 @@
 #include "reports/engine/reportpreview.h"
 
-#include "common/apperror.h"
-#include "common/busycursor.h"
-#include "common/clock.h"
-#include "common/prompter.h"
+#include "core/apperror.h"
+#include "data/busycursor.h"
+#include "core/clock.h"
+#include "core/prompter.h"
 
 #include <QAction>
 #include <QComboBox>
