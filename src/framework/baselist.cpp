@@ -21,6 +21,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QEvent>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -139,6 +140,8 @@ TBaseListFrame::TBaseListFrame(Prompter &prompter, Clock &clock, QWidget *parent
             [this] { guarded(m_prompter, [this] { rowsComplete(); }); });
     connect(ListDataset, &TClientDataset::FetchFailed, this, &TBaseListFrame::listFetchFailed);
     connect(ListDataset, &QAbstractItemModel::rowsInserted, this, &TBaseListFrame::rowsArrived);
+    ListGrid->installEventFilter(this);
+    ListGrid->viewport()->installEventFilter(this);
 
     Validators = new TValidators(this);
     m_exporter = std::make_unique<TDatasetExporter>(*ListDataset);
@@ -237,16 +240,14 @@ void TBaseListFrame::RunListQuery()
     // A query that fails leaves an empty list and no count of an older one.
     RecordCountLabel->clear();
     JvStatusBar1->clearMessage();
-    m_laterStatus.clear();
-    m_reopenRow = -1;
-    m_loading = Loading::Nothing;
+    m_loading.Clear();
     ListDataset->Close();
     ListDataset->SetCommandText(ListSQL);
     ListDataset->OpenInBatches(*dmData);
     if (ListDataset->RecordCount() > 0)
-        ListGrid->setCurrentIndex(GridModel->index(0, 0));
+        setCurrentRow(0);
     if (ListDataset->Fetching()) {
-        m_loading = Loading::ListQuery;
+        m_loading.BeginQuery();
         showRecordCount();
         SMDBAccessNavigator1->Refresh();
         return;
@@ -262,29 +263,28 @@ void TBaseListFrame::finishListQuery()
         ListDataset->Close();
     SMDBAccessNavigator1->Refresh();
     AfterListQuery();
-    if (!m_laterStatus.isNull())
-        JvStatusBar1->showMessage(std::exchange(m_laterStatus, QString()));
+    if (const QString status = m_loading.TakeStatus(); !status.isNull())
+        JvStatusBar1->showMessage(status);
 }
 
 void TBaseListFrame::rowsArrived()
 {
     // A list read again after an add or edit keeps the count of its query.
-    if (m_loading == Loading::ListQuery)
+    if (m_loading.QueryLoading())
         showRecordCount();
-    placeReopenRow();
+    placeWishedRow();
     SMDBAccessNavigator1->Refresh();
 }
 
 void TBaseListFrame::rowsComplete()
 {
-    const Loading loading = std::exchange(m_loading, Loading::Nothing);
-    if (m_reopenRow >= 0 && ListDataset->RecordCount() > 0) {
-        // The list got shorter than the row that was current.
-        m_reopenRow = ListDataset->RecordCount() - 1;
-        placeReopenRow();
-    }
-    m_reopenRow = -1;
-    if (loading == Loading::ListQuery) {
+    // A list that got shorter than the row that was current ends on its
+    // last row.
+    int row = -1;
+    const TListLoading::Kind loading = m_loading.Finish(ListDataset->RecordCount(), row);
+    if (row >= 0)
+        setCurrentRow(row);
+    if (loading == TListLoading::Kind::ListQuery) {
         finishListQuery();
         return;
     }
@@ -293,24 +293,41 @@ void TBaseListFrame::rowsComplete()
     SMDBAccessNavigator1->Refresh();
 }
 
-void TBaseListFrame::placeReopenRow()
+void TBaseListFrame::placeWishedRow()
 {
-    if (m_reopenRow < 0 || m_reopenRow >= ListDataset->RecordCount())
-        return;
-    ListGrid->setCurrentIndex(GridModel->index(std::exchange(m_reopenRow, -1), 0));
+    if (const int row = m_loading.TakeRow(ListDataset->RecordCount()); row >= 0)
+        setCurrentRow(row);
+}
+
+void TBaseListFrame::setCurrentRow(int row)
+{
+    ListGrid->setCurrentIndex(GridModel->index(row, 0));
+}
+
+void TBaseListFrame::userActed()
+{
+    m_loading.UserActed();
+}
+
+bool TBaseListFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    // Only what the user does counts: the grid also moves its current row
+    // by itself (when it gets the focus after a reload).
+    const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonPress || type == QEvent::KeyPress)
+        userActed();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TBaseListFrame::listFetchFailed(const QString &error)
 {
     // As when the query fails at once: an empty list, no count (a list read
     // again keeps the count of its query), the error.
-    if (m_loading == Loading::ListQuery) {
+    if (m_loading.QueryLoading()) {
         RecordCountLabel->clear();
         JvStatusBar1->clearMessage();
     }
-    m_loading = Loading::Nothing;
-    m_reopenRow = -1;
-    m_laterStatus.clear();
+    m_loading.Clear();
     SMDBAccessNavigator1->Refresh();
     showStandardError(m_prompter, error);
 }
@@ -326,14 +343,13 @@ void TBaseListFrame::reopenList()
     // The list is read again with the same statement, its rows coming as a
     // query's do; the current row stays current once it is in again. A list
     // whose query was still loading ends as that query would.
-    const Loading loading = ListDataset->Fetching() ? m_loading : Loading::Nothing;
+    const bool queryLoading = ListDataset->Fetching() && m_loading.QueryLoading();
     const int row = std::max(0, ListGrid->currentIndex().row());
     ListDataset->Close();
-    m_loading = Loading::Nothing;
+    m_loading.Clear();
     ListDataset->OpenInBatches(*dmData);
-    m_loading = loading == Loading::ListQuery ? Loading::ListQuery : Loading::Reopen;
-    m_reopenRow = row;
-    placeReopenRow();
+    m_loading.BeginReopen(row, queryLoading);
+    placeWishedRow();
     if (ListDataset->Fetching()) {
         SMDBAccessNavigator1->Refresh();
         return;
@@ -344,8 +360,7 @@ void TBaseListFrame::reopenList()
 void TBaseListFrame::ShowStatus(const QString &text)
 {
     JvStatusBar1->showMessage(text);
-    if (m_loading == Loading::ListQuery)
-        m_laterStatus = text;
+    m_loading.KeepStatus(text);
 }
 
 void TBaseListFrame::ArrangeSearchButtons()
@@ -364,6 +379,7 @@ void TBaseListFrame::resizeEvent(QResizeEvent *event)
 
 void TBaseListFrame::FindActionExecute()
 {
+    userActed();
     Validators->ClearErrors();
     SearchRefused = !Validators->Validate();
     if (SearchRefused)
@@ -388,6 +404,7 @@ void TBaseListFrame::FindActionExecute()
 
 void TBaseListFrame::ResetActionExecute()
 {
+    userActed();
     Validators->ClearErrors();
     ClearOtherCriteria();
     for (QObject *child : SearchBox->children())
@@ -402,6 +419,7 @@ void TBaseListFrame::ResetActionExecute()
 
 void TBaseListFrame::NewActionExecute()
 {
+    userActed();
     if (!DetailFormClass)
         return;
     const std::unique_ptr<TBaseDetailForm> form = DetailFormClass();
@@ -413,10 +431,13 @@ void TBaseListFrame::NewActionExecute()
 
 void TBaseListFrame::EditActionExecute()
 {
+    userActed();
     if (!DetailFormClass || !ListDataset->Active())
         return;
+    // The record current now is the one edited, whatever comes meanwhile.
+    const int row = ListGrid->currentIndex().row();
     const std::unique_ptr<TBaseDetailForm> form = DetailFormClass();
-    SelectedKey = CurrentValue(form->GetKeyFieldName()).toString();
+    SelectedKey = row < 0 ? QString() : ListDataset->Value(row, form->GetKeyFieldName()).toString();
     if (form->EditRecord(SelectedKey))
         reopenList();
 }
@@ -431,6 +452,7 @@ QVariant TBaseListFrame::CurrentValue(const QString &field) const
 
 void TBaseListFrame::DeleteActionExecute()
 {
+    userActed();
     if (TimerActive) {
         m_prompter.warning(Messages::text(Msg::DeleteWhileTimerActive));
         return;
@@ -438,11 +460,14 @@ void TBaseListFrame::DeleteActionExecute()
     // An empty list has no current row to delete.
     if (!ListDataset->Active())
         return;
+    // The record current now is the one deleted: while the question is open
+    // the list may go on loading and make another row current.
+    const QString key = CurrentValue(GetKeyFieldName()).toString();
     if (!m_prompter.confirm(Messages::text(Msg::ConfirmDelete)))
         return;
     if (ProgramOptions->ForceBackupBeforeDelete)
         dmData->BackupOrRestore(QString());
-    SelectedKey = CurrentValue(GetKeyFieldName()).toString();
+    SelectedKey = key;
     ListGrid->setUpdatesEnabled(false);
     const auto resume = qScopeGuard([this] { ListGrid->setUpdatesEnabled(true); });
     RemoveRecord(SelectedKey);
@@ -456,6 +481,7 @@ void TBaseListFrame::RemoveRecord(const QString &)
 
 void TBaseListFrame::ExportActionExecute()
 {
+    userActed();
     // Every row goes out, also those still on their way.
     if (!ListDataset->FetchAll())
         return;
@@ -472,6 +498,7 @@ void TBaseListFrame::ExportActionExecute()
 
 void TBaseListFrame::PrintActionExecute()
 {
+    userActed();
     // The order a report sets serves the print only: afterwards, also when
     // the layout is missing or the report fails, the list shows its
     // statement's order again.
@@ -497,6 +524,7 @@ void TBaseListFrame::ReporterGetValue(const QString &name, QString &value,
 
 void TBaseListFrame::ListGridTitleClick(int column)
 {
+    userActed();
     if (column < 0 || column >= GridModel->Columns().size())
         return;
     if (column == m_sortColumn)
@@ -542,6 +570,7 @@ QString TBaseListFrame::ListName() const
 
 void TBaseListFrame::ChooseColumns()
 {
+    userActed();
     QList<TColumnChooser::Column> columns;
     for (int i = 0; i < GridModel->Columns().size(); ++i)
         columns.append({GridModel->Columns()[i].title, GridModel->Columns()[i].field,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/listloading.h"
+
 #include <QHash>
 #include <QString>
 #include <QWidget>
@@ -130,14 +132,20 @@ protected:
     Clock &clock() const { return m_clock; }
 
     void resizeEvent(QResizeEvent *event) override;
+    // A click or a key in the grid is the user's action: see TListLoading.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The user chose what to do: a row still to come no longer becomes
+    // current.
+    void userActed();
+    void setCurrentRow(int row);
     void reopenList();
     // The end of RunListQuery, once every row is in.
     void finishListQuery();
     void rowsArrived();
     void rowsComplete();
-    void placeReopenRow();
+    void placeWishedRow();
     void listFetchFailed(const QString &error);
     void showRecordCount();
 
@@ -148,10 +156,5 @@ private:
     int m_sortColumn = -1;
     bool m_sortAscending = true;
     bool m_constructed = false;
-    // What the rows still to come belong to: the list's query
-    // (RunListQuery) or a reading again after an add or edit.
-    enum class Loading { Nothing, ListQuery, Reopen };
-    Loading m_loading = Loading::Nothing;
-    int m_reopenRow = -1;  // the row to make current again once it is in
-    QString m_laterStatus; // see ShowStatus
+    TListLoading m_loading;
 };

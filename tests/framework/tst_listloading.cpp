@@ -70,6 +70,20 @@ public:
     QLineEdit *Contact;
 };
 
+// A prompter whose questions let the event loop go on while they are open,
+// as a message box does: rows keep arriving while the user reads.
+class TEventsWhileAskingPrompter : public FakePrompter
+{
+public:
+    Answer message(const QString &caption, const QString &text, Icon icon, Buttons buttons) override
+    {
+        if (whileAsking)
+            whileAsking();
+        return FakePrompter::message(caption, text, icon, buttons);
+    }
+    std::function<void()> whileAsking;
+};
+
 // Long lists show their first rows at once and the rest as they come; what
 // the user does meanwhile acts on the list as if every row had come at once.
 // The datasets here stop waiting after their first lot of rows, so every
@@ -262,6 +276,89 @@ private slots:
         QCOMPARE(frame->GridModel->rowCount(), 302);
         QCOMPARE(frame->RecordCountLabel->text(),
                  QStringLiteral("Total No. of Records: %1").arg(whileLoading ? 302 : 301));
+    }
+
+    // After an edit the list is read again and the edited row is to be
+    // current again once it is in; anything the user does meanwhile (a click
+    // on another row, a key even where it moves nothing) ends that wish, and
+    // Delete then acts on the record the user chose, not the edited one.
+    void theUsersChoiceEndsTheWaitForTheEditedRow_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<int>("chosenRow");
+        QTest::newRow("a click on another row") << "click" << 2;
+        QTest::newRow("a key") << "key" << 0;
+    }
+
+    void theUsersChoiceEndsTheWaitForTheEditedRow()
+    {
+        QFETCH(QString, choice);
+        QFETCH(int, chosenRow);
+        frame->DetailFormClass = [this] {
+            return TBaseDetailForm::Create<TLoadingClientForm>(f->prompter, f->clock);
+        };
+        frame->resize(600, 400);
+        frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frame));
+        QTRY_VERIFY(!frame->ListDataset->Fetching());
+        const int edited = 250;
+        frame->ListGrid->setCurrentIndex(frame->GridModel->index(edited, 0));
+        const QString editedKey = frame->ListDataset->Value(edited, "CL_PK").toString();
+        f->prompter.dialogScripts.enqueue([](QDialog &d) {
+            auto &form = static_cast<TLoadingClientForm &>(d);
+            form.Contact->setText("Edited");
+            emit form.Contact->textEdited("Edited");
+            form.SaveAction()->trigger();
+        });
+        frame->EditAction->trigger();
+        QVERIFY(frame->ListDataset->Fetching());
+        QVERIFY(frame->GridModel->rowCount() <= edited); // the edited row is still to come
+        if (choice == "click") {
+            const QRect row = frame->ListGrid->visualRect(frame->GridModel->index(chosenRow, 0));
+            QTest::mouseClick(frame->ListGrid->viewport(), Qt::LeftButton, {}, row.center());
+        } else {
+            QTest::keyClick(frame->ListGrid, Qt::Key_Home);
+        }
+        QCOMPARE(frame->ListGrid->currentIndex().row(), chosenRow);
+        QTRY_VERIFY(!frame->ListDataset->Fetching());
+        QCOMPARE(frame->ListGrid->currentIndex().row(), chosenRow);
+
+        const QString chosenKey = frame->ListDataset->Value(chosenRow, "CL_PK").toString();
+        QVERIFY(chosenKey != editedKey);
+        f->prompter.answer({Prompter::Answer::Yes});
+        frame->DeleteAction->trigger();
+        QCOMPARE(f->prompter.texts().last(), Messages::text(Msg::RecordsDeleted));
+        QCOMPARE(frame->SelectedKey, chosenKey);
+    }
+
+    // A command acts on the record that was current when the user chose it:
+    // the Timesheets list makes its last row current when its rows are all
+    // in, which may happen while Delete asks its question.
+    void deleteRemovesTheRecordCurrentWhenChosen()
+    {
+        f->exec("INSERT INTO CATEGORIES (CA_PK, CA_NAME) VALUES ('{C}', 'Work')");
+        for (int i = 0; i < 250; ++i)
+            f->exec("INSERT INTO TIMESHEET (TS_PK, TS_CL, TS_PR, TS_CA, TS_STARTDATE, TS_STARTTIME, "
+                    "TS_DURATION) VALUES (:K, :CL, :PR, '{C}', :D, '08:00', '01:00')",
+                    {{"K", QStringLiteral("{T%1}").arg(i)}, {"CL", TempClientKey}, {"PR", TempProjectKey},
+                     {"D", QDate(2025, 1, 1).addDays(i)}});
+        TEventsWhileAskingPrompter prompter;
+        auto *list = TBaseListFrame::Create<TListTimesheetsFrame>(prompter, f->clock, nullptr);
+        const auto freed = qScopeGuard([list] { delete list; });
+        QVERIFY(list->ListDataset->Fetching());
+        list->ListGrid->setCurrentIndex(list->GridModel->index(2, 0));
+        const QString chosen = list->ListDataset->Value(2, "TS_PK").toString();
+        prompter.whileAsking = [list] { QTRY_VERIFY(!list->ListDataset->Fetching()); };
+        list->DeleteAction->trigger();
+        QCOMPARE(prompter.texts().first(), Messages::text(Msg::ConfirmDelete));
+        TSQLQuery query(*dmData);
+        query.SetSQL("SELECT TS_PK FROM TIMESHEET");
+        query.Open();
+        QStringList left;
+        while (query.Next())
+            left << query.FieldByName("TS_PK").toString();
+        QCOMPARE(left.size(), 249);
+        QVERIFY(!left.contains(chosen));
     }
 
     // The timesheets page adds the durations up as the rows come; its total
