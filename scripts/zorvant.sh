@@ -22,5 +22,9 @@ if mkdir -p "$data_dir/database" 2>/dev/null && [ -w "$data_dir" ] \
     && [ ! -e "$data_dir/database/zorvantdb.fdb" ]; then
     "$program_dir/zorvant-createdb" "$data_dir/database/zorvantdb.fdb" >/dev/null
 fi
+# The command line (zorvant --import FILE, --help, --version) stays in the
+# caller's folder, where FILE is named from; the program finds the user's
+# folder itself.
+[ "$#" -eq 0 ] || exec "$program_dir/zorvant" "$@"
 cd "$data_dir" 2>/dev/null || cd "$HOME"
-exec "$program_dir/zorvant" "$@"
+exec "$program_dir/zorvant"

@@ -1,4 +1,5 @@
 // Zorvant Time Tracker: start-up.
+#include "app/commandline.h"
 #include "app/main.h"
 #include "app/singleinstance.h"
 #include "app/userfolder.h"
@@ -9,9 +10,19 @@
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
+#include <QTextStream>
 
 int main(int argc, char *argv[])
 {
+    // The command line opens no window: without a display it still runs.
+    if (CommandLine::Requested(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return CommandLine::Run(QCoreApplication::arguments(), QCoreApplication::applicationFilePath(), out,
+                                err);
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(Prompter::applicationTitle());
 
