@@ -23,6 +23,7 @@
 #include "reports/commonhelpers.h"
 #include "screens/customtimesheet.h"
 #include "screens/client.h"
+#include "screens/importfile.h"
 #include "screens/options.h"
 #include "screens/listcategories.h"
 #include "screens/listclients.h"
@@ -164,6 +165,9 @@ void TMainForm::createActions()
     TimesheetAction = MakeAction(this, "TimesheetAction", QStringLiteral("&Timesheet"),
                              QStringLiteral("Add new timesheet."), QStyle::SP_FileIcon);
     AboutAction = MakeAction(this, "AboutAction", QStringLiteral("About..."), {}, QStyle::SP_CustomBase);
+    ImportAction = MakeAction(this, "ImportAction", QStringLiteral("&Import..."),
+                              QStringLiteral("Import time records from another time tracker or from an export."),
+                              QStyle::SP_DialogOpenButton);
     BackupAction = MakeAction(this, "BackupAction", QStringLiteral("&Backup ..."), {}, QStyle::SP_DriveHDIcon);
     RestoreAction = MakeAction(this, "RestoreAction", QStringLiteral("&Restore ..."), {},
                            QStyle::SP_BrowserReload);
@@ -186,6 +190,7 @@ void TMainForm::createActions()
 
 
     connect(ExitAction, &QAction::triggered, this, &QWidget::close);
+    BindGuarded(ImportAction, m_prompter, [this] { ImportActionExecute(); });
     BindGuarded(BackupAction, m_prompter, [this] { dmData->BackupOrRestore(BackupAction->objectName()); });
     BindGuarded(RestoreAction, m_prompter, [this] { dmData->BackupOrRestore(RestoreAction->objectName()); });
     for (QAction *a : {ListClientsRptAction, ListProjectsRptAction, ListTimesheetsRptAction})
@@ -207,6 +212,8 @@ void TMainForm::createActions()
 void TMainForm::createMenus()
 {
     QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->addAction(ImportAction);
+    file->addSeparator();
     file->addActions({BackupAction, RestoreAction});
     file->addSeparator();
     file->addAction(ExitAction);
@@ -488,6 +495,19 @@ void TMainForm::OptionsActionExecute()
         m_prompter.information(QStringLiteral("The new database location is used from the next "
                                               "start of Zorvant."));
     }
+}
+
+void TMainForm::ImportActionExecute()
+{
+    if (!ImportFile(m_prompter, m_clock, this))
+        return;
+    // The import's nested loops may have closed pages meanwhile: the lists
+    // are looked up afresh.
+    dmData->RefreshCategories();
+    for (TBaseListFrame *list : m_pages->findChildren<TBaseListFrame *>())
+        list->RefreshList();
+    if (m_timerFrame && !TimerActive)
+        m_timerFrame->ReloadAction->trigger();
 }
 
 void TMainForm::HelpActionExecute()

@@ -42,7 +42,7 @@ public:
 
     // Commands, shared by the menu bar, the tool bar and the tray menu.
     QAction *ExitAction, *OptionsAction, *ClientAction, *ProjectAction, *TimesheetAction,
-        *AboutAction, *BackupAction, *RestoreAction, *ListClientsRptAction,
+        *AboutAction, *ImportAction, *BackupAction, *RestoreAction, *ListClientsRptAction,
         *ListProjectsRptAction, *ListTimesheetsRptAction, *CustomTimesheetReportAction,
         *HelpAction, *PauseTimerAction, *InterruptTimerAction;
 
@@ -102,6 +102,9 @@ private:
     void PageChange();
     void runListReport(QAction *action);
     void OptionsActionExecute();
+    // File > Import...; the open lists and the timer's projects are read
+    // again after records were stored.
+    void ImportActionExecute();
     void HelpActionExecute();
     void AboutActionExecute();
     bool FormCloseQuery();
