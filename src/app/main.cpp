@@ -552,6 +552,10 @@ bool TMainForm::FormCloseQuery()
         return false;
     if (ProgramOptions->BackupOnExit)
         guarded(m_prompter, [this] { dmData->BackupOrRestore(BackupAction->objectName()); });
+    // The session may have ended during the backup: its end stored the runs,
+    // and nobody is there to answer.
+    if (m_sessionEnded)
+        return true;
     // Runs the database refused are stored now; their journals offer them
     // again at the next start.
     if (m_timerFrame && m_timerFrame->UnstoredRunCount() > 0 && !m_timerFrame->StoreUnstoredRuns()

@@ -15,11 +15,14 @@
 #include "core/durations.h"
 #include "settings/optionsclass.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -32,17 +35,27 @@ namespace {
 
 const QString StampPattern = QStringLiteral("YYYYMMDDHHMMSS");
 
-// The tool signs in with the administrator account of the connection.
-QStringList account()
+// The tool signs in with the administrator account of the connection. The
+// account goes through the tool's environment, which only this user may
+// read, not its command line, which every user of the machine sees.
+QProcessEnvironment toolEnvironment()
 {
-    return {QStringLiteral("-user"), QString::fromLatin1(DatabaseUser).toLower(),
-            QStringLiteral("-pas"), QLatin1String(DatabasePassword)};
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ISC_USER"), QString::fromLatin1(DatabaseUser).toLower());
+    environment.insert(QStringLiteral("ISC_PASSWORD"), QLatin1String(DatabasePassword));
+    return environment;
 }
 
 QString native(const QString &path)
 {
     return QDir::toNativeSeparators(path);
 }
+
+// The tool's question for the next file of a backup, which nobody can
+// answer (it reads no input): it asks to press return or type a name.
+const QRegularExpression VolumePrompt(QStringLiteral("\\s*Press return to reopen that file.*Name:\\s*"),
+                                      QRegularExpression::DotMatchesEverythingOption
+                                          | QRegularExpression::InvertedGreedinessOption);
 
 // "10 minutes"; a limit below a minute in seconds.
 QString durationText(std::chrono::milliseconds span)
@@ -127,8 +140,7 @@ void TBackupRestore::Backup()
         QDir(backupFolder()).filePath(stamp() + QStringLiteral("_zorvantdb.fbk"));
     // A half-written backup must not be offered for a restore later.
     FileCleanup partial(target);
-    runTool(QStringList{QStringLiteral("-b"), QStringLiteral("-t")} + account()
-                + QStringList{m_options.DatabaseFile(), target},
+    runTool({QStringLiteral("-b"), QStringLiteral("-t"), m_options.DatabaseFile(), target},
             QStringLiteral("Zorvant is backing up the database."),
             QStringLiteral("The database could not be backed up."),
             QStringLiteral("The backup file could not be written to its end; "
@@ -167,7 +179,7 @@ void TBackupRestore::restoreFile(const QString &backupFile)
         throw AppError(QStringLiteral("%1\nThe unfinished restore %2 cannot be removed: %3")
                            .arg(failure, native(restored), leftover.errorString()));
     FileCleanup cleanup(restored);
-    runTool(QStringList{QStringLiteral("-rep")} + account() + QStringList{backupFile, restored},
+    runTool({QStringLiteral("-rep"), backupFile, restored},
             QStringLiteral("Zorvant is restoring the database."), failure,
             QStringLiteral("The backup file is incomplete."));
     checkRestoredDatabase(restored, backupFile, failure);
@@ -196,7 +208,7 @@ void TBackupRestore::restoreOnServer(const QString &backupFile)
     const QString incomplete = QStringLiteral("The backup file is incomplete.");
     {
         const auto dropTrial = qScopeGuard([&] { dropDatabase(trial); });
-        runTool(QStringList{QStringLiteral("-rep")} + account() + QStringList{backupFile, trial},
+        runTool({QStringLiteral("-rep"), backupFile, trial},
                 QStringLiteral("Zorvant is restoring the database."), failure, incomplete);
         checkRestoredDatabase(trial, backupFile, failure);
     }
@@ -205,8 +217,7 @@ void TBackupRestore::restoreOnServer(const QString &backupFile)
         QDir(backupFolder()).filePath(stamp() + QStringLiteral("_zorvantdb_before_restore.fbk"));
     {
         FileCleanup partial(kept);
-        runTool(QStringList{QStringLiteral("-b"), QStringLiteral("-t")} + account()
-                    + QStringList{database, kept},
+        runTool({QStringLiteral("-b"), QStringLiteral("-t"), database, kept},
                 QStringLiteral("Zorvant is backing up the database before the restore."),
                 QStringLiteral("The database could not be backed up before the restore.\n"
                                "Nothing was restored."),
@@ -216,13 +227,13 @@ void TBackupRestore::restoreOnServer(const QString &backupFile)
     }
 
     m_closeConnection();
-    runTool(QStringList{QStringLiteral("-rep")} + account() + QStringList{backupFile, database},
+    runTool({QStringLiteral("-rep"), backupFile, database},
             QStringLiteral("Zorvant is restoring the database."),
             QStringLiteral("%1\nThe database as it was before the restore is kept in\n%2\n"
                            "The server does not replace a database that another machine is "
                            "still working on.")
                 .arg(failure, native(kept)),
-            incomplete);
+            incomplete, AtProgramEnd::Finish);
     reportRestored(kept);
 }
 
@@ -289,7 +300,8 @@ QString TBackupRestore::keepCurrentDatabase()
 }
 
 void TBackupRestore::runTool(const QStringList &arguments, const QString &busyText,
-                             const QString &failureText, const QString &volumeEndText)
+                             const QString &failureText, const QString &volumeEndText,
+                             AtProgramEnd atEnd)
 {
     const auto notice = m_prompter.busy(busyText);
     BusyCursor busy;
@@ -299,6 +311,7 @@ void TBackupRestore::runTool(const QStringList &arguments, const QString &busyTe
     // full, the tool asks for the next volume and would wait for an answer
     // for ever; with nothing to read it gives up with an error.
     tool.setStandardInputFile(QProcess::nullDevice());
+    tool.setProcessEnvironment(toolEnvironment());
     QEventLoop loop;
     QObject::connect(&tool, &QProcess::finished, &loop, &QEventLoop::quit);
     // The tool does not end on a polite request while it waits for a file.
@@ -309,16 +322,45 @@ void TBackupRestore::runTool(const QStringList &arguments, const QString &busyTe
         overdue = true;
         tool.kill();
     });
+    // The end of the program (the session's end) ends every event loop, this
+    // wait's too, while the tool is still at work: its exit status is then
+    // no answer yet. The tool is stopped at once, before the program's last
+    // steps need the database it holds.
+    bool cutShort = false;
+    const auto stop = [&] {
+        if (tool.state() == QProcess::NotRunning)
+            return;
+        cutShort = true;
+        tool.kill();
+        tool.waitForFinished();
+    };
+    if (atEnd == AtProgramEnd::Stop)
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, &tool, stop);
     tool.start(ToolPath(), arguments);
     if (!tool.waitForStarted())
         throw AppError(QStringLiteral("%1\nThe backup tool %2 could not be started: %3")
                            .arg(failureText, native(ToolPath()), tool.errorString()));
+    const QDeadlineTimer deadline(m_toolTimeLimit);
     limit.start(m_toolTimeLimit);
     // The window repaints meanwhile; clicks wait until the tool is done.
     if (tool.state() != QProcess::NotRunning)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (atEnd == AtProgramEnd::Stop)
+        stop();
+    else if (tool.state() != QProcess::NotRunning && !tool.waitForFinished(int(deadline.remainingTime()))) {
+        overdue = true;
+        tool.kill();
+        tool.waitForFinished();
+    }
 
-    const QString output = QString::fromLocal8Bit(tool.readAll()).trimmed();
+    QString output = QString::fromLocal8Bit(tool.readAll()).trimmed();
+    const bool volumeEnd = output.contains(VolumePrompt);
+    output.replace(VolumePrompt, QStringLiteral("\n"));
+    output = output.trimmed();
+    if (cutShort)
+        throw AppError(QStringLiteral("%1\nZorvant was ending before the backup tool had finished; "
+                                      "the tool was stopped and what it had written removed.")
+                           .arg(failureText));
     if (overdue)
         throw AppError(
             QStringLiteral("%1\nThe backup tool did not finish within %2 and was stopped.\n%3")
@@ -329,7 +371,7 @@ void TBackupRestore::runTool(const QStringList &arguments, const QString &busyTe
                            .arg(failureText, tool.errorString(), output));
     if (tool.exitCode() != 0) {
         QString text = failureText + QLatin1Char('\n');
-        if (output.contains(QLatin1String("Press return to reopen")))
+        if (volumeEnd)
             text += volumeEndText + QLatin1Char('\n');
         throw AppError(text + output);
     }

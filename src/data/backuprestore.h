@@ -59,12 +59,18 @@ private:
     // column of RequiredColumns.
     static void checkRestoredDatabase(const QString &restored, const QString &backupFile,
                                       const QString &failureText);
+    // What becomes of a tool still at work when the program ends: stopped,
+    // or (replacing a server's database, which a stop would leave half
+    // restored) waited for without the window, up to the time limit.
+    enum class AtProgramEnd { Stop, Finish };
     // Runs the tool to its end while the window keeps repainting, with no
     // input to read, and stops it after the time limit. Throws failureText
-    // with the tool's own output unless it succeeded; volumeEndText says
-    // what it means when the tool ran out of room or data in its file.
+    // with the tool's own output unless it succeeded, also when it was
+    // stopped because the program ends; volumeEndText says what it means
+    // when the tool ran out of room or data in its file.
     void runTool(const QStringList &arguments, const QString &busyText,
-                 const QString &failureText, const QString &volumeEndText);
+                 const QString &failureText, const QString &volumeEndText,
+                 AtProgramEnd atEnd = AtProgramEnd::Stop);
 
     Prompter &m_prompter;
     const Clock &m_clock;

@@ -8,7 +8,11 @@
 // database's error). Writes "ready" once the runs are in progress or the
 // question is open, "message: <text>" for every message the program shows
 // (answered with its first button), "busy: <text>" for every busy notice,
-// and "interruption closed" when the interruption dialog closes. A line on the
+// and "interruption closed" when the interruption dialog closes. With
+// "backup", "exitbackup" or "deletebackup" no run starts: File > Backup, Exit
+// with the backup on exit, or the deletion of the category Work with the
+// backup before a delete runs, and "ready" comes once the backup tool in the
+// program folder has written the first bytes of its file. A line on the
 // standard input ends the program as the platform would: "quit" sends the
 // application the quit request with which the session manager ends a
 // program at logout, "exit" ends the event loop.
@@ -19,12 +23,14 @@
 #include "data/sqlquery.h"
 #include "settings/optionsclass.h"
 #include "timer/interrupt.h"
+#include "framework/baselist.h"
 #include "timer/projecttimer.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QTableView>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cstdio>
@@ -70,6 +76,38 @@ void startTempRun(TProjectTimerFrame *timer)
         say(QStringLiteral("the run did not start"));
 }
 
+// Says "ready" once a file in the backup folder has its first bytes.
+void announceTheToolAtWork(QObject *owner)
+{
+    auto *watch = new QTimer(owner);
+    QObject::connect(watch, &QTimer::timeout, [watch] {
+        const QDir backups(ProgramOptions->BackupLocation);
+        for (const QFileInfo &file : backups.entryInfoList(QDir::Files))
+            if (file.size() > 0) {
+                say(QStringLiteral("ready"));
+                watch->stop();
+            }
+    });
+    watch->start(10);
+}
+
+// Runs what the mode names with a backup on the way.
+void startBackup(TMainForm &form, const QByteArray &mode)
+{
+    announceTheToolAtWork(&form);
+    if (mode == "backup") {
+        form.BackupAction->trigger();
+    } else if (mode == "exitbackup") {
+        form.close();
+    } else {
+        ProgramOptions->ForceBackupBeforeDelete = true;
+        form.OpenListPage(QStringLiteral("Categories"));
+        auto *list = form.findChild<TBaseListFrame *>();
+        list->ListGrid->setCurrentIndex(list->ListGrid->model()->index(0, 0));
+        list->DeleteAction->trigger();
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -96,6 +134,10 @@ int main(int argc, char *argv[])
         ExecuteStatement(*dmData, QStringLiteral("INSERT INTO CATEGORIES (CA_PK, CA_NAME, CA_ACTIVE) "
                                                  "VALUES ('{CA-WORK}', 'Work', 'Y')"));
         dmData->RefreshCategories();
+        if (mode.endsWith("backup")) {
+            startBackup(form, mode);
+            return;
+        }
         startTempRun(timer);
         if (mode != "interrupted") {
             say(QStringLiteral("ready"));

@@ -11,6 +11,7 @@
 #include "timer/runjournal.h"
 #include "timer/runrecovery.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QtTest>
@@ -129,6 +130,39 @@ private slots:
         QCOMPARE(child.exitCode(), 0);
         // The window was never shown: its stored placement stays as it was.
         QVERIFY(!QFile::exists(folder.filePath("mainform.xml")));
+    }
+
+    // A backup under way when the session ends: its tool is stopped, its
+    // unfinished file removed, never reported as a success, and a delete
+    // that waited for it does not go ahead.
+    void theSessionsEndCutsABackupShort_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("File > Backup") << "backup";
+        QTest::newRow("the backup on exit") << "exitbackup";
+        QTest::newRow("the backup before a delete") << "deletebackup";
+    }
+
+    void theSessionsEndCutsABackupShort()
+    {
+        QFETCH(QString, mode);
+        ProgramFolder folder;
+        QVERIFY(folder.addSlowBackupTool());
+        QProcess child;
+        QStringList output;
+        QVERIFY2(startChild(child, folder, mode, output), qPrintable(output.join('\n')));
+        QVERIFY(folder.slowBackupToolRunning());
+
+        QCOMPARE(::kill(pid_t(child.processId()), SIGTERM), 0);
+        QVERIFY2(child.waitForFinished(5000), "the program did not end within 5 seconds");
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        output << remainingOutput(child);
+
+        QVERIFY2(!output.join('\n').contains("successfully"), qPrintable(output.join('\n')));
+        QVERIFY(!folder.slowBackupToolRunning());
+        QCOMPARE(QDir(folder.filePath("backup")).entryList(QDir::Files), QStringList());
+        QCOMPARE(values(folder, "SELECT CA_NAME FROM CATEGORIES"), QVariantList{"Work"});
     }
 
     void aKilledProgramsRunIsOfferedAtTheNextStart_data()

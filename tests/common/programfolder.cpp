@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QtTest>
 
+#include <csignal>
+
 namespace {
 QString templateDatabase()
 {
@@ -59,6 +61,26 @@ QString ProgramFolder::databasePath() const
 void ProgramFolder::enter()
 {
     QDir::setCurrent(m_dir.path());
+}
+
+bool ProgramFolder::addSlowBackupTool() const
+{
+    QFile tool(filePath(QStringLiteral("gbak")));
+    if (!tool.open(QIODevice::WriteOnly))
+        return false;
+    tool.write("#!/bin/sh\n"
+               "for last; do :; done\n"
+               "echo $$ > \"" + QFile::encodeName(filePath(QStringLiteral("tool.pid"))) + "\"\n"
+               "printf unfinished > \"$last\"\n"
+               "exec sleep 60\n");
+    tool.close();
+    return tool.setPermissions(tool.permissions() | QFile::ExeOwner);
+}
+
+bool ProgramFolder::slowBackupToolRunning() const
+{
+    QFile pid(filePath(QStringLiteral("tool.pid")));
+    return pid.open(QIODevice::ReadOnly) && ::kill(pid_t(pid.readAll().trimmed().toInt()), 0) == 0;
 }
 
 bool ProgramFolder::makeDatabase(const QString &path)

@@ -20,6 +20,13 @@ public:
 
     void enter();                    // makes the folder the working folder
 
+    // A backup tool "gbak" in the folder that writes its process id into
+    // tool.pid and the first bytes of its file (its last argument), then
+    // works on for a minute.
+    bool addSlowBackupTool() const;
+    // True while the process in tool.pid lives.
+    bool slowBackupToolRunning() const;
+
     // A fresh database file at path, copied from one made once per test run.
     static bool makeDatabase(const QString &path);
     // Copies the temporary-row scripts and the status list into folder.

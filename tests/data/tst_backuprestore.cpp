@@ -154,6 +154,14 @@ private:
     QString m_reason;
 };
 
+// After QCoreApplication::exit every event loop would return at once; an
+// application event loop of its own ends that state.
+void endQuitting()
+{
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+}
+
 QStringList categoriesIn(const QString &databaseFile)
 {
     QStringList names;
@@ -396,6 +404,8 @@ private slots:
 
         const QString error = program.error();
         QVERIFY2(error.startsWith(failure + "\n" + explanation + "\n"), qPrintable(error));
+        // The tool's own question for another file is none the user can answer.
+        QVERIFY2(!error.contains("Press return") && !error.contains("Name:"), qPrintable(error));
         QCOMPARE(program.prompter.busyOpen, 0);
         const QStringList backups =
             truncated.isEmpty() ? QStringList() : QStringList{QFileInfo(truncated).fileName()};
@@ -439,6 +449,81 @@ private slots:
                  qPrintable(error));
         QCOMPARE(program.prompter.busyOpen, 0);
         QCOMPARE(program.files(program.options.BackupLocation), backupFolder);
+        QCOMPARE(program.files(program.options.DataLocation), QStringList{"zorvantdb.fdb"});
+        QCOMPARE(program.categories(), QStringList{"CURRENT"});
+    }
+
+    // Every user of the machine may read a command line (ps); the tool's
+    // environment only its owner.
+    void theToolGetsTheAccountThroughItsEnvironment()
+    {
+        Program program(false);
+        QFile tool(program.folder.filePath("gbak"));
+        QVERIFY(tool.open(QIODevice::WriteOnly));
+        tool.write("#!/bin/sh\n"
+                   "for last; do :; done\n"
+                   "printf '%s\\n' \"$@\" > arguments.txt\n"
+                   "printf '%s\\n' \"$ISC_USER\" \"$ISC_PASSWORD\" > account.txt\n"
+                   "printf backup > \"$last\"\n");
+        tool.close();
+        QVERIFY(tool.setPermissions(tool.permissions() | QFile::ExeOwner));
+
+        program.run("BackupAction");
+
+        QCOMPARE(program.prompter.texts(), QStringList{"Database successfully backed up."});
+        QFile arguments(program.folder.filePath("arguments.txt"));
+        QVERIFY(arguments.open(QIODevice::ReadOnly));
+        const QString line = QString::fromUtf8(arguments.readAll());
+        QVERIFY2(!line.contains(DatabasePassword), qPrintable(line));
+        QFile account(program.folder.filePath("account.txt"));
+        QVERIFY(account.open(QIODevice::ReadOnly));
+        QCOMPARE(account.readAll(), QByteArray(DatabaseUser).toLower() + '\n' + DatabasePassword + '\n');
+    }
+
+    // The end of the program (the session's end) ends every event loop, the
+    // wait for the tool too, while the tool still works: the tool is
+    // stopped, its unfinished file removed, and the failure reported.
+    void theProgramsEndStopsTheTool_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("written"); // by the tool, relative to the program folder
+        QTest::newRow("backup") << "BackupAction" << "The database could not be backed up."
+                                << "backup/20070315143005_zorvantdb.fbk";
+        QTest::newRow("restore") << "RestoreAction" << "The database could not be restored."
+                                 << "database/zorvantdb.fdb.restoring";
+    }
+
+    void theProgramsEndStopsTheTool()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, failure);
+        QFETCH(QString, written);
+        Program program(false);
+        program.addCategory("CURRENT");
+        program.clock.set(QDateTime(QDate(2007, 3, 15), QTime(14, 30, 5)));
+        QVERIFY(program.folder.addSlowBackupTool());
+        program.prompter.fileNames << program.backupFile("20070301000000");
+        // The program ends once the tool has written its first bytes.
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (QFileInfo(program.folder.filePath(written)).size() > 0)
+                QCoreApplication::exit(0);
+        });
+        watch.start(10);
+
+        program.run(command);
+        watch.stop();
+        endQuitting();
+
+        const QString error = program.error();
+        QVERIFY2(error.startsWith(failure + "\nZorvant was ending before the backup tool had "
+                                            "finished; the tool was stopped"),
+                 qPrintable(program.prompter.texts().join('\n')));
+        QVERIFY(!program.prompter.texts().join('\n').contains("successfully"));
+        QVERIFY(QFile::exists(program.folder.filePath("tool.pid")));
+        QVERIFY(!program.folder.slowBackupToolRunning());
+        QVERIFY(!QFile::exists(program.folder.filePath(written)));
         QCOMPARE(program.files(program.options.DataLocation), QStringList{"zorvantdb.fdb"});
         QCOMPARE(program.categories(), QStringList{"CURRENT"});
     }
