@@ -153,7 +153,8 @@ int TdmData::count(const QString &sql)
 
 void TdmData::EnsureTempRecord(const QString &scriptFile)
 {
-    const QString sql = scriptFile == QLatin1String("TEMPCLIENT.SQL")
+    const bool client = scriptFile == QLatin1String("TEMPCLIENT.SQL");
+    const QString sql = client
         ? QStringLiteral("SELECT COUNT(CL_PK) AS TOTALRECS FROM CLIENT\r\nWHERE CL_PK = '%1'\r\n")
               .arg(TempClientKey)
         : QStringLiteral("SELECT COUNT(PR_PK) AS TOTALRECS FROM PROJECT\r\nWHERE PR_PK = '%1'\r\n")
@@ -172,8 +173,23 @@ void TdmData::EnsureTempRecord(const QString &scriptFile)
     // One statement; a closing semicolon is a habit of script files, not SQL.
     if (statement.endsWith(QLatin1Char(';')))
         statement.chop(1);
+    // The script runs with the rights of the database's owner, from a folder
+    // anyone may have written to: what it did is kept only when it was the
+    // one row it is for, with the fixed key.
+    const QString rows = QStringLiteral("SELECT COUNT(*) AS TOTALRECS FROM %1")
+                             .arg(client ? QStringLiteral("CLIENT") : QStringLiteral("PROJECT"));
+    const QString undone =
+        QStringLiteral("The temporary %1 is still missing: %2 did not create that one row "
+                       "alone, so nothing it did was kept.")
+            .arg(client ? QStringLiteral("client") : QStringLiteral("project"),
+                 QDir::toNativeSeparators(QFileInfo(script).absoluteFilePath()));
     try {
-        ExecuteStatement(*this, statement);
+        InTransaction([&] {
+            const int before = count(rows);
+            const int changed = ExecuteStatement(*this, statement);
+            if (changed != 1 || count(sql) != 1 || count(rows) != before + 1)
+                throw AppError(undone);
+        });
     } catch (const AppError &) {
         // Another machine on the same server may have made the row since
         // it was counted.

@@ -121,6 +121,43 @@ private slots:
         QVERIFY2(error.contains("NO_SUCH_TABLE"), qPrintable(error));
     }
 
+    // The scripts run with the owner's rights from a folder anyone may write
+    // to: only the one row of the fixed key is kept.
+    void aScriptThatDoesMoreOrOtherThanItsRowIsUndone_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::newRow("a planted DELETE") << QByteArray("DELETE FROM CATEGORIES;\n");
+        QTest::newRow("the row and a DELETE")
+            << ("EXECUTE BLOCK AS BEGIN INSERT INTO CLIENT (CL_PK, CL_NAME) VALUES ('" + TempClientKey.toLatin1()
+                + "', 'TEMP CLIENT'); DELETE FROM CATEGORIES; END");
+        QTest::newRow("the row and another")
+            << ("INSERT INTO CLIENT (CL_PK, CL_NAME) SELECT '" + TempClientKey.toLatin1()
+                + "', 'TEMP CLIENT' FROM RDB$DATABASE UNION ALL SELECT 'OTHER', 'OTHER' FROM RDB$DATABASE");
+        QTest::newRow("another key") << QByteArray("INSERT INTO CLIENT (CL_PK, CL_NAME) VALUES ('OTHER', 'X')");
+        QTest::newRow("nothing") << QByteArray("UPDATE CATEGORIES SET CA_NAME = 'Changed'");
+    }
+
+    void aScriptThatDoesMoreOrOtherThanItsRowIsUndone()
+    {
+        QFETCH(QByteArray, script);
+        ProgramFolder folder;
+        folder.enter();
+        writeFile("TEMPCLIENT.SQL", script);
+        TProgramOptions options(folder.path());
+        FakePrompter prompter;
+        TdmData data(prompter, options);
+        exec(data, "INSERT INTO CATEGORIES (CA_PK, CA_NAME) VALUES ('KEPT', 'Kept')");
+
+        const QString error = errorOf([&] { data.DataModuleCreate(); });
+
+        QCOMPARE(error, "The temporary client is still missing: "
+                            + QDir::toNativeSeparators(folder.filePath("TEMPCLIENT.SQL"))
+                            + " did not create that one row alone, so nothing it did was kept.");
+        QCOMPARE(tempClients(data), 0);
+        QCOMPARE(count(data, "SELECT COUNT(*) AS N FROM CLIENT"), 0);
+        QCOMPARE(count(data, "SELECT COUNT(*) AS N FROM CATEGORIES WHERE CA_NAME = 'Kept'"), 1);
+    }
+
     void unreadableDatabasesRaiseTheLayersOwnText_data()
     {
         QTest::addColumn<QByteArray>("contents");
