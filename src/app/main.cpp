@@ -107,6 +107,9 @@ TMainForm::~TMainForm()
 
 void TMainForm::FormCreate(const QString &baseDir, const QString &programDir)
 {
+    // A database that cannot be opened fails every step that needs it, with
+    // the same error; it is shown once.
+    const Prompter::ErrorsOnce once(m_prompter);
     BuildDurationFormats();
     // From the start: the session may end while start-up asks something.
     m_sessionSignals = new TSessionSignals(this);
@@ -617,12 +620,13 @@ void TMainForm::FreeProgramObjects()
     }
     delete m_timerFrame;
     m_timerFrame = nullptr;
-    delete ProgramOptions;
-    ProgramOptions = nullptr;
     if (dmData)
         guarded(m_prompter, [] { dmData->CloseData(); });
     delete dmData;
     dmData = nullptr;
+    // Last: the data module reads the database's location from the options.
+    delete ProgramOptions;
+    ProgramOptions = nullptr;
 }
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)

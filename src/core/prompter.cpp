@@ -12,6 +12,11 @@ void Prompter::warning(const QString &text)
 
 void Prompter::error(const QString &text)
 {
+    if (m_errorsShown) {
+        if (m_errorsShown->contains(text))
+            return;
+        m_errorsShown->insert(text);
+    }
     message(applicationTitle(), text, Icon::Error, Buttons::Ok);
 }
 

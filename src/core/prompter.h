@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class QDialog;
 class QWidget;
@@ -46,4 +48,22 @@ public:
     bool confirm(const QString &text); // Yes/No with the question icon; true on Yes
 
     static QString applicationTitle();
+
+    // While one lives, an error box whose text was shown already since it was
+    // made is not shown again: start-up reports a database it cannot open
+    // once, not once for every step that needs it.
+    class ErrorsOnce
+    {
+    public:
+        explicit ErrorsOnce(Prompter &prompter) : m_prompter(prompter) { m_prompter.m_errorsShown.emplace(); }
+        ~ErrorsOnce() { m_prompter.m_errorsShown.reset(); }
+        ErrorsOnce(const ErrorsOnce &) = delete;
+        ErrorsOnce &operator=(const ErrorsOnce &) = delete;
+
+    private:
+        Prompter &m_prompter;
+    };
+
+private:
+    std::optional<QSet<QString>> m_errorsShown;
 };

@@ -56,19 +56,31 @@ QSqlDatabase TdmData::Connection()
 {
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     if (db.isOpen()) {
-        // A server's connection dies with the server or the network; the
-        // client library only finds out when it is used. One question to
-        // the server tells, and a dead connection is opened anew, so the
-        // program works again once the server is back, without a restart.
-        if (!IsServerDatabase(db.databaseName()) || attachmentAnswers(db))
-            return db;
-        closeConnection(false);
+        if (IsServerDatabase(db.databaseName())) {
+            // A server's connection dies with the server or the network; the
+            // client library only finds out when it is used. One question to
+            // the server tells, and a dead connection is opened anew, so the
+            // program works again once the server is back, without a restart.
+            if (attachmentAnswers(db))
+                return db;
+            closeConnection(false);
+        } else {
+            // The engine keeps writing into a file deleted (or moved, or
+            // replaced) under it, which nobody will ever read.
+            if (TFileIdentity::Of(db.databaseName()) == m_openedFile)
+                return db;
+            closeConnection(true);
+            throw AppError(QStringLiteral("The database file %1 was deleted, moved or replaced while "
+                                          "Zorvant was running.\nNothing more was stored in it.")
+                               .arg(QDir::toNativeSeparators(db.databaseName())));
+        }
     }
     // A plain file path: the embedded engine opens the file in this process.
     db.setDatabaseName(m_options.DatabaseFile());
     BusyCursor busy;
     if (!db.open())
         throw AppError(databaseErrorText(db.lastError()));
+    m_openedFile = TFileIdentity::Of(db.databaseName());
     return db;
 }
 

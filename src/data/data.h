@@ -2,6 +2,7 @@
 
 #include "core/reporttotals.h"
 #include "core/version.h"
+#include "data/fileidentity.h"
 
 #include <QHash>
 #include <QObject>
@@ -136,6 +137,7 @@ private:
     Prompter &m_prompter;
     const TProgramOptions &m_options;
     QString m_connectionName;
+    TFileIdentity m_openedFile; // the database file the connection opened
     TClientDataset *m_categoriesDataset;
     TClientDataset *m_masterDataset;
     bool m_backupRunning = false;

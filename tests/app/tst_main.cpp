@@ -7,6 +7,7 @@
 #include "data/data.h"
 #include "data/sqlquery.h"
 #include "settings/optionsclass.h"
+#include "timer/projecttimer.h"
 
 #include <QFile>
 #include <QProcess>
@@ -89,22 +90,34 @@ private slots:
         QVERIFY(prompter.messages[1].text.startsWith("There is (are) 1 temporary timesheet records"));
     }
 
-    void aMissingDatabaseIsReportedAndTheWindowStillOpens()
+    void aDatabaseThatCannotBeOpenedIsReportedOnceAndTheWindowStillOpens_data()
     {
+        QTest::addColumn<QByteArray>("contents"); // of the database file; none: missing
+        QTest::newRow("missing") << QByteArray();
+        QTest::newRow("damaged") << QByteArray(20000, 'x');
+    }
+
+    void aDatabaseThatCannotBeOpenedIsReportedOnceAndTheWindowStillOpens()
+    {
+        QFETCH(QByteArray, contents);
         ProgramFolder folder(false, true);
         folder.enter();
+        if (!contents.isEmpty())
+            writeFile(folder.databasePath(), contents);
         FakePrompter prompter;
         FakeClock clock;
         TMainForm form(prompter, clock, folder.path());
-        // The connection error, the timer's project list, then the unclassified
-        // check: each reports the database layer's own error.
-        QCOMPARE(prompter.messages.size(), 3);
-        for (const auto &shown : prompter.messages) {
-            QCOMPARE(shown.icon, Prompter::Icon::Error);
-            QVERIFY2(shown.text.contains("zorvantdb.fdb"), qPrintable(shown.text));
-        }
+        // The connection error, once: the timer's project list and the
+        // unclassified check fail with the same.
+        QCOMPARE(prompter.messages.size(), 1);
+        QCOMPARE(prompter.messages[0].icon, Prompter::Icon::Error);
+        QVERIFY2(prompter.messages[0].text.contains("zorvantdb.fdb"), qPrintable(prompter.messages[0].text));
         QCOMPARE(form.windowTitle(), QString("Zorvant Time Tracker 5"));
-        QVERIFY(!QFile::exists(folder.databasePath()));
+        QCOMPARE(QFileInfo(folder.databasePath()).size(), contents.size());
+        // What the user does later reports it again.
+        form.ProjectTimerFrame()->ReloadAction->trigger();
+        QCOMPARE(prompter.messages.size(), 2);
+        QCOMPARE(prompter.messages[1].text, prompter.messages[0].text);
     }
 
     void anUnwritableProgramFolderRunsOnDefaults()

@@ -8,6 +8,7 @@
 #include "screens/listcategories.h"
 #include "timer/interrupt.h"
 #include "timer/projecttimer.h"
+#include "timer/runjournal.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -619,6 +620,33 @@ private slots:
         QVERIFY(frame->StatusPanel1->text().isEmpty());
         QCOMPARE(stored("TS_DURATION").toTime(), minutes(30));
         QCOMPARE(f->prompter.messages.size(), 1);
+    }
+
+    // The engine would go on writing into the deleted file, and the run
+    // would be gone with it.
+    void aRunStoppedAfterTheDatabaseFileWasDeletedIsKept()
+    {
+        TProjectTimerFrame *frame = open();
+        at(9, 0);
+        start(frame, Alpha);
+        QVERIFY(QFile::remove(f->folder.databasePath()));
+        at(9, 30);
+        frame->StopTimerAction->trigger();
+
+        QVERIFY(!frame->TimerRunning());
+        QCOMPARE(f->prompter.texts(),
+                 QStringList{"The database file " + QDir::toNativeSeparators(f->folder.databasePath())
+                             + " was deleted, moved or replaced while Zorvant was running.\n"
+                               "Nothing more was stored in it."});
+        QCOMPARE(frame->UnstoredRunCount(), 1);
+        QCOMPARE(RunJournal::Files(f->folder.path()).size(), 1);
+
+        // The file is back (here a fresh one): Reload stores the run in it.
+        QVERIFY(ProgramFolder::makeDatabase(f->folder.databasePath()));
+        frame->ReloadAction->trigger();
+        QCOMPARE(frame->UnstoredRunCount(), 0);
+        QCOMPARE(stored("TS_DURATION").toTime(), minutes(30));
+        QCOMPARE(RunJournal::Files(f->folder.path()), QStringList());
     }
 
     void reloadResetAndColumnWidths()
