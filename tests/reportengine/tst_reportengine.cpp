@@ -95,6 +95,8 @@ private slots:
     void groupBandsStayWithTheirRows();
     void shippedLayouts_data();
     void shippedLayouts();
+    void timesheetTotalsFitUpToTenMillionHours_data();
+    void timesheetTotalsFitUpToTenMillionHours();
 };
 
 void TestReportEngine::handlerAskedOncePerEvaluationInOrder()
@@ -392,7 +394,7 @@ void TestReportEngine::longNoteContinuesOnFollowingPages_data()
 }
 
 // The timesheet layout: A4, margins 15 left and right, 12 top and bottom, an
-// 8 mm page footer, notes 117 mm into the band in #444444.
+// 8 mm page footer, notes 133 mm into the band in #444444.
 void TestReportEngine::longNoteContinuesOnFollowingPages()
 {
     QFETCH(int, rowsBefore);
@@ -432,7 +434,7 @@ void TestReportEngine::longNoteContinuesOnFollowingPages()
             QVERIFY2(run.y >= 12 - Tolerance && run.y + run.height <= 297 - 12 + Tolerance, qPrintable(where));
             QVERIFY2(run.y + run.height <= bodyBottom + Tolerance || run.y >= bodyBottom - Tolerance,
                      qPrintable(where));
-            const bool noteColumn = qAbs(run.x - (15 + 117)) < Tolerance
+            const bool noteColumn = qAbs(run.x - (15 + 133)) < Tolerance
                                     && document.Style(run.style).color == qRgb(0x44, 0x44, 0x44);
             if (noteColumn)
                 placed += text;
@@ -673,6 +675,38 @@ void TestReportEngine::shippedLayouts()
     QFile letter(layoutFolder() + base + QStringLiteral("_ltr.frf"));
     QVERIFY(a4.open(QIODevice::ReadOnly) && letter.open(QIODevice::ReadOnly));
     QCOMPARE(letter.readAll().replace("size=\"Letter\"", "size=\"A4\""), a4.readAll());
+}
+
+void TestReportEngine::timesheetTotalsFitUpToTenMillionHours_data()
+{
+    QTest::addColumn<QString>("layout");
+    for (const char *base : {"listtimesheets", "listtimesheetscat"})
+        for (const char *variant : {"_a4", "_ltr"})
+            QTest::newRow(qPrintable(QString::fromLatin1(base) + QLatin1String(variant)))
+                << QString::fromLatin1(base) + QLatin1String(variant);
+}
+
+void TestReportEngine::timesheetTotalsFitUpToTenMillionHours()
+{
+    QFETCH(QString, layout);
+    TMemoryDataSource rows({"CL_NAME", "PR_NAME", "CA_NAME", "TS_STARTDATE", "TS_STARTTIME",
+                            "TS_ENDTIME", "TS_NOTES"});
+    for (const QString &project : {QStringLiteral("Website"), QStringLiteral("Audit")})
+        rows.AddRow({"Acme Pty Ltd", project, "Development", QDate(2026, 3, 2), QTime(9, 0),
+                     QTime(11, 30), "Fixed the menu"});
+    const QString largest = QStringLiteral("9999999:59:59");
+    TReport report;
+    report.LoadFromFile(layoutFolder() + layout + QStringLiteral(".frf"));
+    report.SetDataSource(&rows);
+    report.SetValueHandler([&](const QString &name, QString &value) {
+        value = name.contains(QLatin1String("TOTALDURATION")) || name.contains(QLatin1String("TOTALPAUSE"))
+            ? largest
+            : QStringLiteral("v");
+    });
+    report.PrepareReport();
+
+    // Two project totals and the grand total, each of duration and pause.
+    QCOMPARE(allTexts(report.Document()).count(largest), 6);
 }
 
 QTEST_MAIN(TestReportEngine)
