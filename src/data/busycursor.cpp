@@ -3,14 +3,25 @@
 #include <QCursor>
 #include <QGuiApplication>
 
-BusyCursor::BusyCursor()
+namespace {
+
+// A program without a GUI (a test, a tool) has a QCoreApplication, which
+// qGuiApp would take for a QGuiApplication: it has no cursor to change.
+bool hasCursor()
 {
-    if (qGuiApp)
+    return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+}
+
+} // namespace
+
+BusyCursor::BusyCursor() : m_shown(hasCursor())
+{
+    if (m_shown)
         QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
 }
 
 BusyCursor::~BusyCursor()
 {
-    if (qGuiApp)
+    if (m_shown)
         QGuiApplication::restoreOverrideCursor();
 }
