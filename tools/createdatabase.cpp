@@ -37,9 +37,14 @@ bool failed(const ISC_STATUS *status, QString *error)
 
 QStringList schemaStatements()
 {
+    return statementsOf(QString::fromUtf8(ZorvantSchemaSql));
+}
+
+QStringList statementsOf(const QString &script)
+{
     QStringList statements;
     QString current;
-    const QStringList lines = QString::fromUtf8(ZorvantSchemaSql).split(QLatin1Char('\n'));
+    const QStringList lines = script.split(QLatin1Char('\n'));
     for (const QString &raw : lines) {
         const QString line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1String("--")))
@@ -62,7 +67,7 @@ bool isRemote(const QString &path)
     return IsServerDatabase(path);
 }
 
-bool create(const QString &path, QString *error)
+bool create(const QString &path, QString *error, const QStringList &statements)
 {
     QString name = path;
     if (!isRemote(path)) {
@@ -93,7 +98,7 @@ bool create(const QString &path, QString *error)
         return false;
 
     bool ok = true;
-    for (const QString &statement : schemaStatements()) {
+    for (const QString &statement : statements) {
         isc_start_transaction(status, &tr, 1, &db, 0, nullptr);
         if ((ok = !failed(status, error)) == false)
             break;

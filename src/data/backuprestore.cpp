@@ -11,6 +11,7 @@
 #include "core/prompter.h"
 #include "data/data.h"
 #include "data/databasecheck.h"
+#include "data/schemaupgrade.h"
 #include "data/sqlquery.h"
 #include "core/durations.h"
 #include "settings/optionsclass.h"
@@ -136,17 +137,33 @@ void TBackupRestore::BackupOrRestore(const QString &command)
 
 void TBackupRestore::Backup()
 {
-    const QString target =
-        QDir(backupFolder()).filePath(stamp() + QStringLiteral("_zorvantdb.fbk"));
+    backupTo(QDir(backupFolder()).filePath(stamp() + QStringLiteral("_zorvantdb.fbk")),
+             QStringLiteral("Zorvant is backing up the database."),
+             QStringLiteral("The database could not be backed up."));
+    m_prompter.information(QStringLiteral("Database successfully backed up."));
+}
+
+QString TBackupRestore::BackupBeforeUpgrade(int version)
+{
+    const QString target = QDir(backupFolder())
+                               .filePath(stamp() + QStringLiteral("_zorvantdb_before_upgrade-%1.fbk")
+                                                       .arg(version));
+    backupTo(target, QStringLiteral("Zorvant is backing up the database before upgrading it."),
+             QStringLiteral("The database could not be backed up before its upgrade.\n"
+                            "It was left as it was."));
+    return target;
+}
+
+void TBackupRestore::backupTo(const QString &target, const QString &busyText,
+                              const QString &failureText)
+{
     // A half-written backup must not be offered for a restore later.
     FileCleanup partial(target);
     runTool({QStringLiteral("-b"), QStringLiteral("-t"), m_options.DatabaseFile(), target},
-            QStringLiteral("Zorvant is backing up the database."),
-            QStringLiteral("The database could not be backed up."),
+            busyText, failureText,
             QStringLiteral("The backup file could not be written to its end; "
                            "the disk may be full."));
     partial.keep();
-    m_prompter.information(QStringLiteral("Database successfully backed up."));
 }
 
 void TBackupRestore::Restore()
@@ -215,16 +232,9 @@ void TBackupRestore::restoreOnServer(const QString &backupFile)
 
     const QString kept =
         QDir(backupFolder()).filePath(stamp() + QStringLiteral("_zorvantdb_before_restore.fbk"));
-    {
-        FileCleanup partial(kept);
-        runTool({QStringLiteral("-b"), QStringLiteral("-t"), database, kept},
-                QStringLiteral("Zorvant is backing up the database before the restore."),
-                QStringLiteral("The database could not be backed up before the restore.\n"
-                               "Nothing was restored."),
-                QStringLiteral("The backup file could not be written to its end; "
-                               "the disk may be full."));
-        partial.keep();
-    }
+    backupTo(kept, QStringLiteral("Zorvant is backing up the database before the restore."),
+             QStringLiteral("The database could not be backed up before the restore.\n"
+                            "Nothing was restored."));
 
     m_closeConnection();
     runTool({QStringLiteral("-rep"), backupFile, database},
@@ -281,6 +291,15 @@ void TBackupRestore::checkRestoredDatabase(const QString &restored, const QStrin
     if (!missing.isEmpty())
         throw AppError(QStringLiteral("%1\n%2 is not a Zorvant database backup.\nIt lacks %3.")
                            .arg(failureText, native(backupFile), DatabaseCheck::ListText(missing)));
+    // An older one is upgraded when it is opened; a newer one could not be.
+    if (const int version = TSchemaUpgrade::VersionOfFile(restored);
+        version > TSchemaUpgrade::CurrentVersion)
+        throw AppError(QStringLiteral("%1\n%2 is the backup of a database of a newer version of "
+                                      "Zorvant (its tables are of version %3, this program knows "
+                                      "them up to version %4).")
+                           .arg(failureText, native(backupFile))
+                           .arg(version)
+                           .arg(TSchemaUpgrade::CurrentVersion));
 }
 
 QString TBackupRestore::keepCurrentDatabase()

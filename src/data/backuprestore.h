@@ -25,6 +25,11 @@ public:
     // opens it again. Failures throw AppError.
     void BackupOrRestore(const QString &command = QString());
 
+    // Backs the database up before its tables are upgraded from version,
+    // without closing the connection (for a server's database, which the
+    // tool reaches through the server); returns the backup's path.
+    QString BackupBeforeUpgrade(int version);
+
     // How long the tool may run before it is stopped and the backup or
     // restore reported as failed. A backup or restore of 100 000 records
     // takes a second or two on a desktop; the limit leaves room for slow
@@ -39,6 +44,8 @@ private:
     // does not start with a "YYYYMMDDHHMMSS" stamp.
     static QString BackupDateText(const QString &backupFile);
     void Backup();
+    // Runs the tool to back the database up into target.
+    void backupTo(const QString &target, const QString &busyText, const QString &failureText);
     void Restore();
     // A database file: the backup is restored beside it and, once checked,
     // takes its place; the former file is kept as a copy.

@@ -10,6 +10,7 @@
 #include "data/backuprestore.h"
 #include "data/clientdataset.h"
 #include "data/resultreader.h"
+#include "data/schemaupgrade.h"
 #include "data/sqlfilterclass.h"
 #include "data/sqlquery.h"
 #include "core/durations.h"
@@ -76,12 +77,41 @@ QSqlDatabase TdmData::Connection()
         }
     }
     // A plain file path: the embedded engine opens the file in this process.
-    db.setDatabaseName(m_options.DatabaseFile());
+    const QString path = m_options.DatabaseFile();
+    const bool server = IsServerDatabase(path);
     BusyCursor busy;
+    // A file is upgraded before it is opened, so it can be copied first.
+    if (!server)
+        noteUpgrade(TSchemaUpgrade().UpgradeFile(path));
+    db.setDatabaseName(path);
     if (!db.open())
         throw AppError(databaseErrorText(db.lastError()));
     m_openedFile = TFileIdentity::Of(db.databaseName());
+    if (server) {
+        try {
+            noteUpgrade(TSchemaUpgrade().UpgradeOpen(db, [this](int version) {
+                const SystemClock clock;
+                return TBackupRestore(m_prompter, clock, m_options, [] {})
+                    .BackupBeforeUpgrade(version);
+            }));
+        } catch (...) {
+            closeConnection(false);
+            throw;
+        }
+    }
     return db;
+}
+
+void TdmData::noteUpgrade(const QString &text)
+{
+    if (!text.isEmpty())
+        m_upgradeNotice = text;
+}
+
+void TdmData::ReportUpgrade()
+{
+    if (!m_upgradeNotice.isEmpty())
+        m_prompter.information(std::exchange(m_upgradeNotice, QString()));
 }
 
 bool TdmData::attachmentAnswers(const QSqlDatabase &db)
@@ -151,6 +181,7 @@ void TdmData::closeConnection(bool keepValues)
 void TdmData::DataModuleCreate()
 {
     Connection();
+    ReportUpgrade();
     EnsureTempRecord(QStringLiteral("TEMPCLIENT.SQL"));
     EnsureTempRecord(QStringLiteral("TEMPPROJECT.SQL"));
 }
@@ -370,6 +401,11 @@ void TdmData::BackupOrRestore(const QString &command)
     const auto done = qScopeGuard([this] { m_backupRunning = false; });
     TBackupRestore(m_prompter, clock, m_options, [this] { CloseConnection(); })
         .BackupOrRestore(command);
+    // A restored backup of an earlier version is upgraded as it is opened.
+    if (!command.isEmpty() && command != QLatin1String("BackupAction")) {
+        Connection();
+        ReportUpgrade();
+    }
 }
 
 

@@ -124,10 +124,15 @@ public:
     // the texts they still lack first.
     void CloseConnection();
 
+    // Tells the user once that the database was upgraded when it was
+    // opened (start-up and a restore do).
+    void ReportUpgrade();
+
     Prompter &prompter() const { return m_prompter; }
 
 private:
     int count(const QString &sql);
+    void noteUpgrade(const QString &text);
     static bool attachmentAnswers(const QSqlDatabase &db);
     void loadMaster(const QString &sql);
     // Ends every read transaction (keepValues: see TReadTransaction), then
@@ -141,6 +146,7 @@ private:
     TClientDataset *m_categoriesDataset;
     TClientDataset *m_masterDataset;
     bool m_backupRunning = false;
+    QString m_upgradeNotice; // what the last upgrade did, until the user was told
     TReportTotals m_reportTotals;
     QHash<QString, QHash<QString, int>> m_columnLengths; // by table, then column
     std::vector<std::weak_ptr<TReadTransaction>> m_readTransactions;

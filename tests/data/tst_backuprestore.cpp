@@ -8,6 +8,7 @@
 #include "data/backuprestore.h"
 #include "data/data.h"
 #include "data/databasecheck.h"
+#include "data/schemaupgrade.h"
 #include "data/sqlquery.h"
 #include "settings/optionsclass.h"
 
@@ -23,6 +24,15 @@
 using namespace std::chrono_literals;
 
 namespace {
+
+// The schema of databases made before their version was kept, with rows.
+QStringList earliestSchema()
+{
+    QFile file(QFINDTESTDATA("schema-version-1.sql"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return CreateDatabase::statementsOf(QString::fromUtf8(file.readAll()));
+}
 
 // A program folder with its backup tool, the data module on its fresh
 // database, and the backup and restore wired to both.
@@ -573,11 +583,69 @@ private slots:
         QCOMPARE(program.categories(), QStringList{"CURRENT"});
     }
 
-    // What a restored database must hold is what the schema creates.
-    void requiredColumnsAreTheSchemas()
+    // The data module restores as the menu does, and opens the result.
+    void restoredBackupOfAnEarlierVersionIsUpgraded()
+    {
+        Program program;
+        const QString earlier = program.folder.filePath("earlier.fdb");
+        QString error;
+        QVERIFY2(CreateDatabase::create(earlier, &error, earliestSchema()), qPrintable(error));
+        const QString backup = program.folder.filePath("20190308090000_zorvantdb.fbk");
+        QCOMPARE(QProcess::execute("gbak", {"-b", "-user", DatabaseUser, "-password",
+                                            DatabasePassword, earlier, backup}),
+                 0);
+        program.prompter.fileNames << backup;
+
+        guarded(program.prompter, [&] { program.data.BackupOrRestore("RestoreAction"); });
+
+        const QStringList texts = program.prompter.texts();
+        QCOMPARE(texts.size(), 3);
+        QVERIFY2(texts[1].startsWith("Database successfully restored."), qPrintable(texts[1]));
+        QVERIFY2(texts[2].contains("was upgraded to this version (its tables from version 1 to 2)"),
+                 qPrintable(texts[2]));
+        QCOMPARE(program.categories(), QStringList{"{A1}"});
+        QCOMPARE(TSchemaUpgrade::VersionOfFile(program.options.DatabaseFile()),
+                 TSchemaUpgrade::CurrentVersion);
+    }
+
+    void backupOfANewerVersionIsNotRestored()
+    {
+        Program program;
+        program.addCategory("CURRENT");
+        ProgramFolder newer;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", "newer");
+            db.setDatabaseName(newer.databasePath());
+            db.setUserName(DatabaseUser);
+            db.setPassword(DatabasePassword);
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec(
+                "CREATE OR ALTER VIEW SCHEMAVERSION (SV_VERSION) AS SELECT 3 FROM RDB$DATABASE"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("newer");
+        const QString backup = program.folder.filePath("20190308090000_zorvantdb.fbk");
+        QCOMPARE(QProcess::execute("gbak", {"-b", "-user", DatabaseUser, "-password",
+                                            DatabasePassword, newer.databasePath(), backup}),
+                 0);
+        program.prompter.fileNames << backup;
+
+        program.run("RestoreAction");
+
+        QCOMPARE(program.error(), "The database could not be restored.\n"
+                                      + QDir::toNativeSeparators(backup)
+                                      + " is the backup of a database of a newer version of "
+                                        "Zorvant (its tables are of version 3, this program "
+                                        "knows them up to version 2).");
+        QCOMPARE(program.categories(), QStringList{"CURRENT"});
+    }
+
+    // What a restored database must hold is what the earliest schema
+    // created; the rest comes with the upgrade.
+    void requiredColumnsAreTheEarliestSchemas()
     {
         QMap<QString, QStringList> schema;
-        for (const QString &statement : CreateDatabase::schemaStatements()) {
+        for (const QString &statement : earliestSchema()) {
             if (!statement.startsWith("CREATE TABLE "))
                 continue;
             QStringList lines = statement.split('\n', Qt::SkipEmptyParts);

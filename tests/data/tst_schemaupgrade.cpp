@@ -1,0 +1,232 @@
+#include "common/fakeprompter.h"
+#include "common/programfolder.h"
+#include "core/apperror.h"
+#include "core/dbaccount.h"
+#include "createdatabase.h"
+#include "data/data.h"
+#include "data/schemaupgrade.h"
+#include "settings/optionsclass.h"
+
+#include <QCryptographicHash>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtTest>
+
+namespace {
+
+QByteArray hashOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+// Every answer of the statements, one line a row, read with a connection
+// of the test's own; columns limits each row to its first values.
+QStringList rowsOf(const QString &path, const QStringList &statements, int columns = 0)
+{
+    QStringList rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", "look");
+        db.setDatabaseName(path);
+        db.setUserName(DatabaseUser);
+        db.setPassword(DatabasePassword);
+        db.setConnectOptions("ISC_DPB_LC_CTYPE=UTF8");
+        if (!db.open())
+            rows << db.lastError().text();
+        for (const QString &sql : statements) {
+            QSqlQuery query(db);
+            if (!query.exec(sql))
+                rows << query.lastError().text();
+            while (query.next()) {
+                QStringList values;
+                const int count = columns ? columns : query.record().count();
+                for (int i = 0; i < count; ++i)
+                    values << query.record().fieldName(i) + '=' + query.value(i).toString();
+                rows << values.join('|');
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("look");
+    return rows;
+}
+
+// The tables, their columns with types, and the indexes.
+QStringList catalogueOf(const QString &path)
+{
+    return rowsOf(
+        path,
+        {"SELECT TRIM(RF.RDB$RELATION_NAME), TRIM(RF.RDB$FIELD_NAME), RF.RDB$FIELD_POSITION,\n"
+         "F.RDB$FIELD_TYPE, F.RDB$FIELD_SUB_TYPE, F.RDB$CHARACTER_LENGTH, RF.RDB$NULL_FLAG\n"
+         "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE\n"
+         "WHERE COALESCE(RF.RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1, 2",
+         "SELECT TRIM(I.RDB$INDEX_NAME), TRIM(I.RDB$RELATION_NAME), I.RDB$UNIQUE_FLAG,\n"
+         "TRIM(S.RDB$FIELD_NAME) FROM RDB$INDICES I\n"
+         "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME\n"
+         "WHERE COALESCE(I.RDB$SYSTEM_FLAG, 0) = 0 AND I.RDB$INDEX_NAME NOT STARTING 'RDB$'\n"
+         "ORDER BY 1, S.RDB$FIELD_POSITION"});
+}
+
+const QStringList EarlierTables = {"SELECT * FROM CLIENT ORDER BY CL_PK",
+                                   "SELECT * FROM PROJECT ORDER BY PR_PK",
+                                   "SELECT * FROM CATEGORIES ORDER BY CA_PK",
+                                   "SELECT * FROM TIMESHEET ORDER BY TS_PK"};
+
+} // namespace
+
+class TestSchemaUpgrade : public QObject
+{
+    Q_OBJECT
+
+    QStringList earlierSchema;
+
+    // A database made by the earlier schema, with its rows, at path.
+    void makeEarlier(const QString &path)
+    {
+        QString error;
+        QVERIFY2(CreateDatabase::create(path, &error, earlierSchema), qPrintable(error));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QFile file(QFINDTESTDATA("schema-version-1.sql"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        earlierSchema = CreateDatabase::statementsOf(QString::fromUtf8(file.readAll()));
+    }
+
+    void creationToolMakesTheLatestVersion()
+    {
+        ProgramFolder folder;
+        QCOMPARE(TSchemaUpgrade::VersionOfFile(folder.databasePath()), TSchemaUpgrade::CurrentVersion);
+        QCOMPARE(TSchemaUpgrade().LatestVersion(), TSchemaUpgrade::CurrentVersion);
+    }
+
+    void earlierDatabaseIsUpgradedOnceWithEveryRowAsItWas()
+    {
+        ProgramFolder folder(false);
+        const QString path = folder.databasePath();
+        makeEarlier(path);
+        QStringList rows;
+        for (const QString &table : EarlierTables)
+            rows << rowsOf(path, {table});
+        QCOMPARE(rows.size(), 10);
+        const QByteArray before = hashOf(path);
+        // A copy of an earlier upgrade is never overwritten.
+        QFile earlierCopy(path + ".before-upgrade-1");
+        QVERIFY(earlierCopy.open(QIODevice::WriteOnly));
+        earlierCopy.write("an earlier copy");
+        earlierCopy.close();
+
+        folder.enter();
+        TProgramOptions options(folder.path());
+        FakePrompter prompter;
+        {
+            TdmData data(prompter, options);
+            data.DataModuleCreate();
+        }
+
+        const QString kept = path + ".before-upgrade-1-2";
+        QCOMPARE(prompter.texts(),
+                 QStringList{"The database " + QDir::toNativeSeparators(path)
+                             + " was made by an earlier version of Zorvant and was upgraded to "
+                               "this version (its tables from version 1 to 2). Its data stay as "
+                               "they were.\nThe database as it was before is kept in\n"
+                             + QDir::toNativeSeparators(kept)});
+        QCOMPARE(hashOf(kept), before);
+        QCOMPARE(hashOf(earlierCopy.fileName()), QCryptographicHash::hash("an earlier copy",
+                                                                          QCryptographicHash::Sha256));
+        QCOMPARE(TSchemaUpgrade::VersionOfFile(path), 2);
+        QStringList after;
+        for (const QString &table : EarlierTables) {
+            const int columns = rowsOf(kept, {table}).value(0).count('|') + 1;
+            after << rowsOf(path, {table}, columns);
+        }
+        QCOMPARE(after, rows);
+        QCOMPARE(rowsOf(path, {"SELECT COUNT(*) FROM TIMESHEET WHERE TS_INVOICE IS NULL "
+                               "AND TS_INVOICEDATE IS NULL"}),
+                 QStringList{"COUNT=3"});
+        ProgramFolder fresh;
+        QCOMPARE(catalogueOf(path), catalogueOf(fresh.databasePath()));
+
+        prompter.clear();
+        {
+            TdmData data(prompter, options);
+            data.DataModuleCreate();
+        }
+        QVERIFY(prompter.texts().isEmpty());
+        QCOMPARE(QDir(folder.filePath("database")).entryList(QDir::Files),
+                 (QStringList{"zorvantdb.fdb", "zorvantdb.fdb.before-upgrade-1",
+                              "zorvantdb.fdb.before-upgrade-1-2"}));
+    }
+
+    void newerDatabaseIsRefusedAndLeftToTheByte()
+    {
+        ProgramFolder folder;
+        const QString path = folder.databasePath();
+        rowsOf(path, {"CREATE OR ALTER VIEW SCHEMAVERSION (SV_VERSION) AS SELECT 3 FROM RDB$DATABASE"});
+        const QByteArray before = hashOf(path);
+        folder.enter();
+        TProgramOptions options(folder.path());
+        FakePrompter prompter;
+        TdmData data(prompter, options);
+
+        QString error;
+        try {
+            data.DataModuleCreate();
+        } catch (const AppError &e) {
+            error = e.message();
+        }
+
+        QCOMPARE(error, "The database " + QDir::toNativeSeparators(path)
+                            + " was made by a newer version of Zorvant (its tables are of version "
+                              "3, this program knows them up to version 2).\nInstall that newer "
+                              "version to work with it. The database was left as it was.");
+        QVERIFY(!QSqlDatabase::database(TdmData::ConnectionName, false).isOpen());
+        QCOMPARE(hashOf(path), before);
+        QCOMPARE(QDir(folder.filePath("database")).entryList(QDir::Files), QStringList{"zorvantdb.fdb"});
+    }
+
+    void failedUpgradeLeavesTheFileAsItWas_data()
+    {
+        QTest::addColumn<QStringList>("statements");
+        QTest::newRow("a statement fails")
+            << QStringList{"ALTER TABLE TIMESHEET ADD TS_EXTRA INTEGER", "ALTER TABLE NOSUCH ADD X INTEGER"};
+        // The engine builds the index as the transaction commits.
+        QTest::newRow("the commit fails")
+            << QStringList{"ALTER TABLE TIMESHEET ADD TS_EXTRA INTEGER",
+                           "CREATE UNIQUE INDEX IDX_BROKEN ON TIMESHEET (TS_CL)"};
+    }
+
+    void failedUpgradeLeavesTheFileAsItWas()
+    {
+        QFETCH(QStringList, statements);
+        ProgramFolder folder(false);
+        const QString path = folder.databasePath();
+        makeEarlier(path);
+        const QByteArray before = hashOf(path);
+
+        QString error;
+        try {
+            TSchemaUpgrade({{2, statements}}).UpgradeFile(path);
+        } catch (const AppError &e) {
+            error = e.message();
+        }
+
+        QVERIFY2(error.startsWith("The database " + QDir::toNativeSeparators(path)
+                                  + " was made by an earlier version of Zorvant and could not be "
+                                    "upgraded:\n"),
+                 qPrintable(error));
+        QVERIFY(error.endsWith("\nThe database was left as it was."));
+        QCOMPARE(hashOf(path), before);
+        QCOMPARE(QDir(folder.filePath("database")).entryList(QDir::Files), QStringList{"zorvantdb.fdb"});
+        QCOMPARE(TSchemaUpgrade::VersionOfFile(path), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSchemaUpgrade)
+#include "tst_schemaupgrade.moc"
