@@ -100,6 +100,13 @@ CREATE INDEX IDX_CA_NAME ON CATEGORIES (CA_NAME);
 CREATE INDEX IDX_TS_INVOICE ON TIMESHEET (TS_INVOICE);
 CREATE INDEX IDX_IL_WHEN ON INVOICELOG (IL_WHEN);
 
+-- An invoiced record keeps its values: only taking its invoice away again
+-- (which leaves every other column) is allowed, whatever program or machine
+-- tries. The body stays on one line: statements here end at a line's end.
+CREATE EXCEPTION E_INVOICED 'This record was invoiced and cannot be changed.';
+CREATE TRIGGER TS_INVOICED FOR TIMESHEET BEFORE UPDATE OR DELETE AS
+BEGIN IF (OLD.TS_INVOICE IS NOT NULL AND (DELETING OR NEW.TS_INVOICE IS NOT NULL)) THEN EXCEPTION E_INVOICED; END;
+
 -- The version of these tables (see TSchemaUpgrade): a database without
 -- this view was made before versions were kept and is version 1.
 CREATE VIEW SCHEMAVERSION (SV_VERSION) AS

@@ -72,7 +72,11 @@ const std::vector<TSchemaUpgrade::Step> &TSchemaUpgrade::Steps()
                          "    IL_USER          VARCHAR(60)\n"
                          ")"),
           QStringLiteral("CREATE INDEX IDX_TS_INVOICE ON TIMESHEET (TS_INVOICE)"),
-          QStringLiteral("CREATE INDEX IDX_IL_WHEN ON INVOICELOG (IL_WHEN)")}},
+          QStringLiteral("CREATE INDEX IDX_IL_WHEN ON INVOICELOG (IL_WHEN)"),
+          QStringLiteral("CREATE EXCEPTION E_INVOICED 'This record was invoiced and cannot be changed.'"),
+          QStringLiteral("CREATE TRIGGER TS_INVOICED FOR TIMESHEET BEFORE UPDATE OR DELETE AS\n"
+                         "BEGIN IF (OLD.TS_INVOICE IS NOT NULL AND (DELETING OR NEW.TS_INVOICE IS "
+                         "NOT NULL)) THEN EXCEPTION E_INVOICED; END")}},
     };
     return steps;
 }

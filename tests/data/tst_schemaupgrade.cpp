@@ -55,7 +55,7 @@ QStringList rowsOf(const QString &path, const QStringList &statements, int colum
     return rows;
 }
 
-// The tables, their columns with types, and the indexes.
+// The tables, their columns with types, the indexes, triggers and exceptions.
 QStringList catalogueOf(const QString &path)
 {
     return rowsOf(
@@ -68,7 +68,10 @@ QStringList catalogueOf(const QString &path)
          "TRIM(S.RDB$FIELD_NAME) FROM RDB$INDICES I\n"
          "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME\n"
          "WHERE COALESCE(I.RDB$SYSTEM_FLAG, 0) = 0 AND I.RDB$INDEX_NAME NOT STARTING 'RDB$'\n"
-         "ORDER BY 1, S.RDB$FIELD_POSITION"});
+         "ORDER BY 1, S.RDB$FIELD_POSITION",
+         "SELECT TRIM(RDB$TRIGGER_NAME), TRIM(RDB$RELATION_NAME), RDB$TRIGGER_TYPE,\n"
+         "RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1",
+         "SELECT TRIM(RDB$EXCEPTION_NAME), RDB$MESSAGE FROM RDB$EXCEPTIONS ORDER BY 1"});
 }
 
 const QStringList EarlierTables = {"SELECT * FROM CLIENT ORDER BY CL_PK",

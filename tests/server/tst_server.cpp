@@ -189,6 +189,38 @@ private slots:
         QCOMPARE(desk.categories(), (QStringList{"After", "Before"}));
     }
 
+    void databaseOfAnEarlierVersionIsBackedUpAndUpgraded()
+    {
+        QFile file(QFINDTESTDATA("../data/schema-version-1.sql"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString earlier = server->dataFolder() + "/earlier.fdb";
+        QString error;
+        QVERIFY2(CreateDatabase::create(earlier, &error,
+                                        CreateDatabase::statementsOf(QString::fromUtf8(file.readAll()))),
+                 qPrintable(error));
+        const QString database = server->dataFolder() + "/zorvantdb.fdb";
+        QVERIFY(QFile::remove(database));
+        QVERIFY(QFile::rename(earlier, database));
+
+        Machine desk(server->location());
+
+        QCOMPARE(desk.backups().size(), 1);
+        const QString backup = desk.backups().constFirst();
+        QVERIFY2(backup.endsWith("_zorvantdb_before_upgrade-1.fbk"), qPrintable(backup));
+        QCOMPARE(desk.prompter.texts(),
+                 QStringList{"The database " + server->location() + "zorvantdb.fdb"
+                             + " was made by an earlier version of Zorvant and was upgraded to "
+                               "this version (its tables from version 1 to 2). Its data stay as "
+                               "they were.\nThe database as it was before is kept in\n"
+                             + QDir::toNativeSeparators(desk.options.BackupLocation + backup)});
+        QCOMPARE(desk.value("SELECT SV_VERSION FROM SCHEMAVERSION").toInt(), 2);
+        QCOMPARE(desk.categories(), QStringList{"Meetings"});
+        QCOMPARE(desk.value("SELECT COUNT(*) FROM TIMESHEET WHERE TS_INVOICE IS NULL").toInt(), 3);
+
+        Machine laptop(server->location());
+        QVERIFY(laptop.prompter.texts().isEmpty());
+    }
+
     void restoreOfABadBackupKeepsTheServersDatabase_data()
     {
         QTest::addColumn<QString>("kind");
