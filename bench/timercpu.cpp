@@ -1,9 +1,14 @@
-// What a project timer costs while it waits and while it times a run: the
-// process's CPU time over each stretch and its peak memory, in an offscreen
-// application with the system clock. The run is stored at the end.
+// What a project timer costs while it waits and while it times a run, first
+// without and then with the program's idle watcher (the X server's screen
+// saver extension when DISPLAY names one, the desktop's D-Bus services, sleep
+// and lock): the process's CPU time over each stretch and its peak memory, in
+// an offscreen application with the system clock. The run is stored at the
+// end.
 //   zorvant-bench-timercpu [seconds per stretch] [timesheet records to seed]
 #include "common/appfixture.h"
 #include "seeddata.h"
+#include "settings/optionsclass.h"
+#include "timer/idlewatcher.h"
 #include "timer/projecttimer.h"
 
 #include <QAction>
@@ -65,6 +70,9 @@ int main(int argc, char *argv[])
     fixture.exec("INSERT INTO CATEGORIES (CA_PK, CA_NAME, CA_ACTIVE) VALUES ('{BENCH}', 'Bench', 'Y')");
     SystemClock clock;
     auto *frame = new TProjectTimerFrame(fixture.prompter, clock, nullptr);
+    TIdleWatcher watcher;
+    ProgramOptions->IdleMinutes = 0; // the first stretches watch nothing
+    frame->SetIdleSource(&watcher);
     frame->resize(800, 500);
     frame->show();
     int ticks = 0;
@@ -81,6 +89,10 @@ int main(int argc, char *argv[])
     }
     idleFor(1);
     const double timing = idleFor(seconds);
+    ProgramOptions->IdleMinutes = 10;
+    frame->ApplyIdleOption();
+    idleFor(1);
+    const double watching = idleFor(seconds);
     QElapsedTimer store;
     store.start();
     frame->StopTimerAction->trigger();
@@ -90,6 +102,11 @@ int main(int argc, char *argv[])
     std::printf("idle,   %3d s: %8.1f ms CPU (%.3f %%)\n", seconds, idle, idle / (seconds * 10.0));
     std::printf("timing, %3d s: %8.1f ms CPU (%.3f %%), %d ticks\n", seconds, timing,
                 timing / (seconds * 10.0), ticks);
+    std::printf("timing with the idle watcher, %3d s: %8.1f ms CPU (%.3f %%), %.2f times without it\n", seconds,
+                watching, watching / (seconds * 10.0), timing > 0 ? watching / timing : 0.0);
+    std::printf("input idle time: %s\n", watcher.InputUnavailableReason().isEmpty()
+                                              ? "read"
+                                              : qPrintable("unavailable: " + watcher.InputUnavailableReason()));
     std::printf("storing the run: %.1f ms (%s)\n", storeMs,
                 fixture.prompter.messages.isEmpty() ? "stored" : "refused");
     std::printf("peak RSS: %.1f MiB\n", peakRssKiB() / 1024.0);

@@ -32,6 +32,7 @@
 #include "screens/project.h"
 #include "screens/timesheet.h"
 #include "settings/optionsclass.h"
+#include "timer/idlewatcher.h"
 #include "timer/projecttimer.h"
 #include "timer/runrecovery.h"
 
@@ -363,6 +364,9 @@ void TMainForm::createTimerFrame()
     QWidget *timerPage = m_pages->widget(0);
     m_timerFrame = new TProjectTimerFrame(m_prompter, m_clock, timerPage);
     timerPage->layout()->addWidget(m_timerFrame);
+    // Time away from the computer while a run counts is asked about.
+    m_idleWatcher = new TIdleWatcher(this);
+    m_timerFrame->SetIdleSource(m_idleWatcher);
     // A nested timer's stop must not stop the tray while the outer run goes on.
     m_timerFrame->OnTimerStateChange = [this](bool on) { SetTrayAnimation(on || TimerActive); };
 }
@@ -487,12 +491,15 @@ void TMainForm::runListReport(QAction *action)
 
 void TMainForm::OptionsActionExecute()
 {
-    if (!TOptionsForm::Execute(m_prompter, ProgramOptions->BaseDir(), this, ProgramOptions->ProgramDir()))
+    if (!TOptionsForm::Execute(m_prompter, ProgramOptions->BaseDir(), this, ProgramOptions->ProgramDir(),
+                               m_idleWatcher ? m_idleWatcher->InputUnavailableReason() : QString()))
         return;
     // The open lists, the timer and its journal belong to the database the
     // program started with: another location counts from the next start.
     const QString runningLocation = ProgramOptions->DataLocation;
     ProgramOptions->LoadOptions();
+    if (m_timerFrame)
+        m_timerFrame->ApplyIdleOption();
     if (TProgramOptions::DatabaseFileIn(runningLocation) != ProgramOptions->DatabaseFile()) {
         ProgramOptions->DataLocation = runningLocation;
         m_prompter.information(QStringLiteral("The new database location is used from the next "

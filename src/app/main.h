@@ -14,6 +14,7 @@ class QMenu;
 class QTabWidget;
 class QToolButton;
 class TBaseListFrame;
+class TIdleWatcher;
 class TProjectTimerFrame;
 class TSessionSignals;
 class TTrayIcon;
@@ -123,6 +124,7 @@ private:
     QLabel *m_statusPanel1 = nullptr;
     QLabel *m_statusPanel2 = nullptr;
     TProjectTimerFrame *m_timerFrame = nullptr;
+    TIdleWatcher *m_idleWatcher = nullptr;
     TTrayIcon *m_tray = nullptr;
     QMenu *m_trayMenu = nullptr;
     bool m_placementApplied = false;

@@ -117,3 +117,16 @@ void InsertRow(TdmData &data, const QString &table, const QVariantMap &values)
                               params.join(QStringLiteral(", "))),
                      values);
 }
+
+void InsertOrUpdateRow(TdmData &data, const QString &table, const QString &keyColumn, const QVariantMap &values,
+                       const QStringList &keptColumns)
+{
+    QStringList assignments;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        if (it.key() != keyColumn && !keptColumns.contains(it.key()))
+            assignments << QStringLiteral("%1 = :%1").arg(it.key());
+    const QString update = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :%3")
+                               .arg(table, assignments.join(QStringLiteral(", ")), keyColumn);
+    if (ExecuteStatement(data, update, values) == 0)
+        InsertRow(data, table, values);
+}

@@ -53,3 +53,7 @@ int ExecuteStatement(TdmData &data, const QString &sql, const QVariantMap &param
 // Inserts one row into the table: the columns are the map's keys, each
 // value bound to its column.
 void InsertRow(TdmData &data, const QString &table, const QVariantMap &values);
+// The same for a row whose key may be stored already: that row then takes
+// the values instead, but for the kept columns.
+void InsertOrUpdateRow(TdmData &data, const QString &table, const QString &keyColumn, const QVariantMap &values,
+                       const QStringList &keptColumns = {});

@@ -1,10 +1,10 @@
 #include "framework/windowplacement.h"
 
 #include "core/apperror.h"
+#include "core/wholefile.h"
 
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 
 std::optional<TWindowPlacement> ReadWindowPlacement(const QString &file)
@@ -53,7 +53,7 @@ void WriteWindowPlacement(const QString &file, const TWindowPlacement &placement
             .arg(normal.top())
             .arg(normal.left() + normal.width())
             .arg(normal.top() + normal.height());
-    QSaveFile output(file);
-    if (!output.open(QIODevice::WriteOnly) || output.write(text.toUtf8()) < 0 || !output.commit())
-        throw AppError(QStringLiteral("Cannot create file \"%1\". %2").arg(file, output.errorString()));
+    QString error;
+    if (!WriteWholeFile(file, text.toUtf8(), &error))
+        throw AppError(QStringLiteral("Cannot create file \"%1\". %2").arg(file, error));
 }

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -222,9 +223,11 @@ TOptionsForm::TOptionsForm(const QString &baseDir, Prompter &prompter, QWidget *
 TOptionsForm::~TOptionsForm() = default;
 
 bool TOptionsForm::Execute(Prompter &prompter, const QString &baseDir, QWidget *parent,
-                           const QString &programDir)
+                           const QString &programDir, const QString &idleUnavailable)
 {
     TOptionsForm form(baseDir, prompter, parent, programDir);
+    if (!idleUnavailable.isEmpty())
+        form.SetIdleUnavailable(idleUnavailable);
     return prompter.runDialog(form) == QDialog::Accepted;
 }
 
@@ -278,10 +281,25 @@ QWidget *TOptionsForm::buildProjectTimerPage()
     AutoStopTime->setObjectName(QStringLiteral("AutoStopTime"));
     AutoStopTime->setDisplayFormat(LocaleFormats::shortTimeFormat());
     AutoStop = checkBox("AutoStop", QStringLiteral("Make Active?"));
+    IdleMinutes = new QSpinBox;
+    IdleMinutes->setObjectName(QStringLiteral("IdleMinutes"));
+    IdleMinutes->setRange(0, TProgramOptions::MaxIdleMinutes);
+    IdleMinutes->setToolTip(QStringLiteral("After this many minutes without keyboard or mouse input, "
+                                           "and after sleep or a locked screen, the timer asks about the "
+                                           "time away. 0 turns it off."));
+    IdleMinutes->setAccessibleDescription(IdleMinutes->toolTip());
+    IdleUnavailable = new QLabel;
+    IdleUnavailable->setObjectName(QStringLiteral("IdleUnavailable"));
+    IdleUnavailable->setWordWrap(true);
+    IdleUnavailable->setMaximumWidth(320);
+    IdleUnavailable->hide();
+    IdleUnavailable->setBuddy(IdleMinutes);
     auto *form = new QFormLayout;
     form->addRow(buddyLabel(QStringLiteral("Default Duration:"), DefaultDuration), DefaultDuration);
     form->addRow(buddyLabel(QStringLiteral("Auto Stop Time:"), AutoStopTime), AutoStopTime);
     form->addRow(AutoStop);
+    form->addRow(buddyLabel(QStringLiteral("Idle after (minutes):"), IdleMinutes), IdleMinutes);
+    form->addRow(IdleUnavailable);
 
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(LoadProject);
@@ -408,6 +426,7 @@ void TOptionsForm::ShowOptions()
     // No preset may match: the list then shows nothing.
     DefaultDuration->setCurrentIndex(DefaultDuration->findText(durationText(o.DefaultDuration)));
     AutoStopTime->setTime(DateTimeValue::toTime(o.AutoStopTime));
+    IdleMinutes->setValue(o.IdleMinutes);
 
     LogoFileName->setText(o.LogoFileName);
     CompanyNameEdit->setText(o.CompanyName);
@@ -418,6 +437,7 @@ void TOptionsForm::ShowOptions()
                DatabaseLocation->text(),
                DefaultDuration->currentIndex(),
                AutoStopTime->time(),
+               IdleMinutes->value(),
                LogoFileName->text(),
                CompanyNameEdit->text(),
                AddressLinesEdit->toPlainText(),
@@ -461,6 +481,8 @@ void TOptionsForm::SaveButtonClick()
     if (AutoStopTime->time() != m_shown.autoStopTime)
         o.AutoStopTime = DateTimeValue::fromTime(AutoStopTime->time());
     o.AutoStop = AutoStop->isChecked();
+    if (IdleMinutes->isEnabled() && IdleMinutes->value() != m_shown.idleMinutes)
+        o.IdleMinutes = IdleMinutes->value();
     o.BlankWhenZero = BlankWhenZero->isChecked();
 
     if (LogoFileName->text() != m_shown.logoFileName)
@@ -474,6 +496,14 @@ void TOptionsForm::SaveButtonClick()
 
     o.SaveOptions();
     m_prompter.information(Messages::text(Msg::OptionsSaved));
+}
+
+void TOptionsForm::SetIdleUnavailable(const QString &reason)
+{
+    IdleMinutes->setEnabled(false);
+    IdleUnavailable->setText(QStringLiteral("Not available here: %1").arg(reason));
+    IdleUnavailable->setVisible(true);
+    IdleMinutes->setAccessibleDescription(IdleUnavailable->text());
 }
 
 void TOptionsForm::RestoreButtonClick()

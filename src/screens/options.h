@@ -13,7 +13,9 @@ class QGroupBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QLabel;
 class QRadioButton;
+class QSpinBox;
 class QTabWidget;
 class QTimeEdit;
 class QToolButton;
@@ -49,8 +51,14 @@ public:
 
     // Opens the dialog modally through the prompter; true when it closed with
     // Save, the options file then holding the saved options.
+    // idleUnavailable: why the computer cannot tell the input idle time, or
+    // empty when it can (see SetIdleUnavailable).
     static bool Execute(Prompter &prompter, const QString &baseDir, QWidget *parent = nullptr,
-                        const QString &programDir = QString());
+                        const QString &programDir = QString(), const QString &idleUnavailable = QString());
+
+    // The idle option is shown unavailable, with the reason under it; its
+    // value passes through the dialog unchanged.
+    void SetIdleUnavailable(const QString &reason);
 
     // Fills the controls from EditedOptions.
     void ShowOptions();
@@ -78,6 +86,8 @@ public:
     QComboBox *DefaultDuration;           // the preset durations
     QTimeEdit *AutoStopTime;
     QCheckBox *AutoStop;
+    QSpinBox *IdleMinutes;                // minutes without input; 0 is off
+    QLabel *IdleUnavailable;              // why the idle time cannot be read, hidden when it can
     QLineEdit *DatabaseLocation;          // DataLocation: a folder, or a server's folder
     QToolButton *DatabaseLocationButton;  // browses for a database folder
     QPushButton *TestConnectionButton;    // opens the database at the location
@@ -121,6 +131,7 @@ private:
         QString rate, databaseLocation;
         int duration = -1;
         QTime autoStopTime;
+        int idleMinutes = 0;
         QString logoFileName, companyName, addressLines, pageFooter;
     } m_shown;
 };

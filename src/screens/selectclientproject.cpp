@@ -202,8 +202,10 @@ void TSelectClientProjectForm::SelectActionExecute()
     if (!item)
         return;
     const bool clientNode = item->parent() == nullptr;
+    // A timesheet, and time away booked elsewhere, belong to a project.
     if (clientNode && CallerForm
-        && CallerForm->objectName() == QLatin1String("TimesheetDetailForm")) {
+        && (CallerForm->objectName() == QLatin1String("TimesheetDetailForm")
+            || CallerForm->objectName() == QLatin1String("IdleTimeForm"))) {
         m_prompter.warning(Messages::text(Msg::ClientAloneForTimesheet));
         return;
     }

@@ -34,7 +34,7 @@ class TSelectClientProjectForm : public QDialog
     Q_OBJECT
 public:
     // The tree is read once, here. callerForm is the dialog that opened the
-    // picker, or none; the timesheet dialog refuses a client alone.
+    // picker, or none; the timesheet and Idle Time dialogs refuse a client alone.
     TSelectClientProjectForm(Prompter &prompter, bool includeSubProjects,
                              QWidget *callerForm = nullptr);
     ~TSelectClientProjectForm() override;

@@ -2,10 +2,10 @@
 
 #include "core/apperror.h"
 #include "core/datetimevalue.h"
+#include "core/wholefile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 
 #include <cmath>
@@ -15,13 +15,14 @@
 
 namespace {
 
-enum class Kind { Boolean, Text, Float, DateTime };
+enum class Kind { Boolean, Text, Float, DateTime, Minutes };
 
 struct Property
 {
     const char *name;
     Kind kind;
-    std::variant<bool TProgramOptions::*, QString TProgramOptions::*, double TProgramOptions::*>
+    std::variant<bool TProgramOptions::*, QString TProgramOptions::*, double TProgramOptions::*,
+                 int TProgramOptions::*>
         member;
 };
 
@@ -48,6 +49,7 @@ const std::vector<Property> &properties()
         {"CompanyName", Kind::Text, &P::CompanyName},
         {"AddressLine", Kind::Text, &P::AddressLine},
         {"BottomText", Kind::Text, &P::BottomText},
+        {"IdleMinutes", Kind::Minutes, &P::IdleMinutes},
     };
     return list;
 }
@@ -285,6 +287,7 @@ void TProgramOptions::SetDefaults()
     CompanyName.clear();
     AddressLine.clear();
     BottomText.clear();
+    IdleMinutes = DefaultIdleMinutes;
 }
 
 QByteArray TProgramOptions::ToXml() const
@@ -312,6 +315,12 @@ QByteArray TProgramOptions::ToXml() const
             const double v = this->*std::get<double TProgramOptions::*>(p.member);
             if (v != 0.0)
                 value = dateTimeText(v);
+            break;
+        }
+        case Kind::Minutes: {
+            const int v = this->*std::get<int TProgramOptions::*>(p.member);
+            if (v != DefaultIdleMinutes)
+                value = QString::number(v);
             break;
         }
         }
@@ -384,6 +393,13 @@ void TProgramOptions::FromXml(const QByteArray &bytes)
             this->*std::get<double TProgramOptions::*>(p.member) = value;
             break;
         }
+        case Kind::Minutes: {
+            int value = DefaultIdleMinutes;
+            if (present && (!readInt(text, value) || value < 0 || value > MaxIdleMinutes))
+                throw AppError(QStringLiteral("Invalid number value (%1) for property %2.").arg(text, name));
+            this->*std::get<int TProgramOptions::*>(p.member) = value;
+            break;
+        }
         }
     }
 }
@@ -399,9 +415,8 @@ void TProgramOptions::LoadOptions()
 
 void TProgramOptions::SaveOptions() const
 {
-    QSaveFile file(FileName());
-    const QByteArray bytes = ToXml();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    QString error;
+    if (!WriteWholeFile(FileName(), ToXml(), &error))
         throw AppError(QStringLiteral("Cannot create file \"%1\". %2")
-                           .arg(QDir::toNativeSeparators(FileName()), file.errorString()));
+                           .arg(QDir::toNativeSeparators(FileName()), error));
 }

@@ -56,6 +56,13 @@ public:
     QString CompanyName;
     QString AddressLine;
     QString BottomText;
+    // Minutes without keyboard or mouse input after which a running timer
+    // asks about the time away; 0 watches nothing. Written only when it is
+    // not the default, which a file without it reads as.
+    int IdleMinutes = DefaultIdleMinutes;
+
+    static constexpr int DefaultIdleMinutes = 10;
+    static constexpr int MaxIdleMinutes = 1440;
 
 private:
     QString m_baseDir;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "timer/awayspan.h"
+#include "core/awayspan.h"
 #include "timer/idlesource.h"
 
 #include <QList>

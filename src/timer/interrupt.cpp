@@ -18,8 +18,11 @@ TInterruptForm::TInterruptForm(Prompter &prompter, Clock &clock, TProjectTimerFr
     setFont(ProgramFont());
     setFixedSize(560, 420);
     m_timerFrame = new TProjectTimerFrame(prompter, clock, this);
-    if (owner)
+    if (owner) {
         m_timerFrame->OnTimerStateChange = owner->OnTimerStateChange;
+        // The interrupting run takes the time away while it counts.
+        m_timerFrame->SetIdleSource(owner->IdleSource());
+    }
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_timerFrame);

@@ -14,7 +14,7 @@ class TInterruptForm : public QDialog
     Q_OBJECT
 public:
     // The frame that interrupts its run owns the dialog; its state handler
-    // is handed on to the nested frame.
+    // and idle source are handed on to the nested frame.
     TInterruptForm(Prompter &prompter, Clock &clock, TProjectTimerFrame *owner);
 
     TProjectTimerFrame *TimerFrame() const { return m_timerFrame; }

@@ -21,6 +21,8 @@
 #include "core/durations.h"
 #include "screens/category.h"
 #include "settings/optionsclass.h"
+#include "timer/awayanswers.h"
+#include "timer/awaytracker.h"
 #include "timer/interrupt.h"
 #include "timer/runjournal.h"
 
@@ -481,6 +483,7 @@ void TProjectTimerFrame::StartTimer()
     m_activeRow = row;
     m_runKey = NewRecordKey();
     m_run.Start(m_clock.now());
+    runChanged();
     Timer->start();
     TimerActive = true;
     SetRunningControls(true);
@@ -493,6 +496,12 @@ void TProjectTimerFrame::StartTimer()
     journalRun();
     m_savedRowColor = cell(row, ProjectNameColumn)->background();
     setRowBackground(row, ActiveRowColor);
+}
+
+void TProjectTimerFrame::lockJournal(const QString &key)
+{
+    if (!m_journalLocks.count(key))
+        m_journalLocks.emplace(key, std::make_unique<RunJournal::Lock>(ProgramOptions->BaseDir(), key));
 }
 
 void TProjectTimerFrame::TimerTimer()
@@ -521,10 +530,14 @@ void TProjectTimerFrame::TimerTimer()
 
 void TProjectTimerFrame::AppendAutoStopNote()
 {
-    const QString note = Messages::format(Msg::AutoStopNote, {m_clock.now().time().toString(LocaleFormats::longTimeFormat())});
+    appendNote(Messages::format(Msg::AutoStopNote, {m_clock.now().time().toString(LocaleFormats::longTimeFormat())}));
+}
+
+void TProjectTimerFrame::appendNote(const QString &line)
+{
     if (!ProjectNotes->toPlainText().isEmpty())
         ProjectNotes->appendPlainText(QString());
-    ProjectNotes->appendPlainText(note);
+    ProjectNotes->appendPlainText(line);
 }
 
 void TProjectTimerFrame::StopTimer()
@@ -533,6 +546,17 @@ void TProjectTimerFrame::StopTimer()
         return;
     // A pause or an interruption still open ends with the run.
     m_run.Stop(m_clock.now());
+    // Time away nobody answered counts as work, and the notes say so.
+    if (m_away) {
+        for (const TAwaySpan &span : m_away->TakeAll(m_run.EndMoment()))
+            appendNote(AwaySpans::UnconfirmedNote(span));
+    }
+    finishRun();
+}
+
+void TProjectTimerFrame::finishRun()
+{
+    runChanged();
     PauseAction->setText(PauseCaption);
     Timer->stop();
     SetRunningControls(false);
@@ -578,9 +602,11 @@ void TProjectTimerFrame::journalRun()
     const TRunRecord record = currentRecord();
     m_heartbeat = m_clock.now();
     m_journaledBillable = record.billable;
+    lockJournal(record.key);
     QString error;
     if (RunJournal::Write(RunJournal::FilePath(ProgramOptions->BaseDir(), record.key),
-                          {record, m_run, m_heartbeat}, &error)
+                          {record, m_run, m_heartbeat, m_away ? m_away->Spans() : QList<TAwaySpan>()},
+                          &error)
         || m_journalErrorShown || m_quiet)
         return;
     // Once: the next heartbeat would fail the same way.
@@ -610,10 +636,14 @@ bool TProjectTimerFrame::StoreUnstoredRuns()
 void TProjectTimerFrame::storeRuns()
 {
     // Only the new rows go to the database; none of the table is read.
+    // A record with the run's key is this run's: another copy of the program
+    // sharing the folder took it from the journal. It gets the real end.
     while (!m_unstoredRuns.isEmpty()) {
-        InsertRow(*dmData, QStringLiteral("TIMESHEET"), m_unstoredRuns.first());
-        RunJournal::Remove(ProgramOptions->BaseDir(),
-                           m_unstoredRuns.takeFirst().value(QStringLiteral("TS_PK")).toString());
+        InsertOrUpdateRow(*dmData, QStringLiteral("TIMESHEET"), QStringLiteral("TS_PK"), m_unstoredRuns.first(),
+                          {QStringLiteral("TS_CREATEDATE")});
+        const QString key = m_unstoredRuns.takeFirst().value(QStringLiteral("TS_PK")).toString();
+        RunJournal::Remove(ProgramOptions->BaseDir(), key);
+        m_journalLocks.erase(key);
     }
 }
 
@@ -621,6 +651,7 @@ void TProjectTimerFrame::TakeUnstoredRuns(TProjectTimerFrame &other)
 {
     m_unstoredRuns.append(other.m_unstoredRuns);
     other.m_unstoredRuns.clear();
+    m_journalLocks.merge(other.m_journalLocks);
     showUnstoredRuns();
 }
 
@@ -647,6 +678,7 @@ void TProjectTimerFrame::TogglePause()
         m_run.Pause(m_clock.now());
         PauseAction->setText(ResumeCaption);
     }
+    runChanged();
     SetRunningControls(true);
     journalRun();
 }
@@ -656,6 +688,7 @@ void TProjectTimerFrame::InterruptTimer()
     if (!m_run.InProgress() || m_run.Interrupted())
         return;
     m_run.BeginInterruption(m_clock.now());
+    runChanged();
     SetRunningControls(true);
     journalRun();
     {
@@ -666,10 +699,93 @@ void TProjectTimerFrame::InterruptTimer()
     // An automatic stop while the dialog was open has closed the
     // interruption already.
     m_run.EndInterruption(m_clock.now());
+    runChanged();
     SetRunningControls(m_run.InProgress());
     TimerActive = anyRunInProgress();
     if (m_run.InProgress())
         journalRun();
+}
+
+void TProjectTimerFrame::SetIdleSource(TIdleSource *source)
+{
+    delete m_away;
+    m_away = nullptr;
+    m_idleSource = source;
+    if (!source)
+        return;
+    m_away = new TAwayTracker(m_clock, *source, m_run, this);
+    connect(m_away, &TAwayTracker::SpansChanged, this, [this] {
+        if (m_run.InProgress())
+            journalRun();
+    });
+    // Asked from the event loop, not from within the source's signal.
+    connect(m_away, &TAwayTracker::UserReturned, this, &TProjectTimerFrame::askAboutAway, Qt::QueuedConnection);
+    ApplyIdleOption();
+}
+
+void TProjectTimerFrame::ApplyIdleOption()
+{
+    if (m_away)
+        m_away->SetThreshold(qint64(ProgramOptions->IdleMinutes) * 60 * 1000);
+}
+
+void TProjectTimerFrame::runChanged()
+{
+    if (m_away)
+        m_away->RunChanged();
+}
+
+void TProjectTimerFrame::askAboutAway()
+{
+    if (m_askingAway || m_quiet || !m_away || !m_run.InProgress())
+        return;
+    const QList<TAwaySpan> spans = m_away->Returned();
+    if (spans.isEmpty())
+        return;
+    const QString runKey = m_runKey;
+    m_askingAway = true;
+    const std::optional<TIdleTimeForm::Decision> decision = TIdleTimeForm::Ask(m_prompter, spans, this);
+    m_askingAway = false;
+    // The timer went on meanwhile: the run may have stopped by itself or
+    // with the session, which stored the spans as unconfirmed work.
+    if (m_quiet || !m_run.InProgress() || m_runKey != runKey)
+        return;
+    // Without an answer the spans wait for the next question.
+    if (!decision)
+        return;
+    answerAway(*decision, spans);
+    // The user left again while the question was open.
+    if (m_run.InProgress() && !m_away->Returned().isEmpty())
+        QMetaObject::invokeMethod(this, &TProjectTimerFrame::askAboutAway, Qt::QueuedConnection);
+}
+
+void TProjectTimerFrame::answerAway(const TIdleTimeForm::Decision &decision, const QList<TAwaySpan> &spans)
+{
+    const QList<RunJournal::Entry> booked =
+        AwayAnswers::Apply(decision, spans, m_run, m_categoryKey, m_clock.now());
+    m_away->Answered(int(spans.size()));
+    if (!m_run.InProgress()) {
+        // Stopped where the user first left: what came after is not the run's.
+        m_away->TakeAll(m_run.EndMoment());
+        finishRun();
+    } else {
+        cell(m_activeRow, DurationColumn)->setText(shortDurationText(m_run.Elapsed(m_clock.now())));
+        journalRun();
+    }
+    storeBooked(booked);
+}
+
+void TProjectTimerFrame::storeBooked(const QList<RunJournal::Entry> &entries)
+{
+    if (entries.isEmpty())
+        return;
+    // Journaled first, like a stopped run: a refused record stays for later.
+    for (const RunJournal::Entry &entry : entries) {
+        lockJournal(entry.record.key);
+        RunJournal::Write(RunJournal::FilePath(ProgramOptions->BaseDir(), entry.record.key), entry, nullptr);
+        m_unstoredRuns.append(TimesheetValues(entry.record, entry.run, entry.heartbeat));
+    }
+    StoreUnstoredRuns();
 }
 
 void TProjectTimerFrame::EndSession()

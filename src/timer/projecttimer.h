@@ -2,6 +2,8 @@
 
 #include "core/runrecord.h"
 #include "core/timerrun.h"
+#include "screens/idletime.h"
+#include "timer/runjournal.h"
 
 #include <QBrush>
 #include <QList>
@@ -9,6 +11,8 @@
 #include <QVariantMap>
 #include <QWidget>
 #include <functional>
+#include <map>
+#include <memory>
 
 class Clock;
 class Prompter;
@@ -23,7 +27,9 @@ class QStatusBar;
 class QTableWidget;
 class QTableWidgetItem;
 class QTimer;
+class TAwayTracker;
 class TClientDataset;
+class TIdleSource;
 class TValidators;
 
 // The stopwatch for billable work: the user picks a category and a project
@@ -36,6 +42,11 @@ class TValidators;
 //
 // While a run is in progress the frame keeps its journal in the program
 // folder (runjournal.h), so that a crash loses at most a minute of it.
+//
+// Given an idle source, the frame keeps the times its counting run's user
+// was away (awaytracker.h) and, when the user comes back, asks "Idle Time"
+// (screens/idletime.h); spans not answered when the run ends count as work
+// with a line in the notes for each.
 class TProjectTimerFrame : public QWidget
 {
     Q_OBJECT
@@ -84,6 +95,16 @@ public:
     // Brings the journals of the runs in progress up to date, the
     // interruption dialogs' included.
     void WriteJournals();
+
+    // Watches the time away through this source (the program's one idle
+    // watcher), after the options' IdleMinutes; interruption dialogs get it
+    // too. None watches nothing.
+    void SetIdleSource(TIdleSource *source);
+    TIdleSource *IdleSource() const { return m_idleSource; }
+    // Takes IdleMinutes from the options again.
+    void ApplyIdleOption();
+    // The time away of the frame's run; null without an idle source.
+    TAwayTracker *AwayTracker() const { return m_away; }
 
     void InitFrame();
     void LoadProjects(QAction *sender);
@@ -137,6 +158,13 @@ private:
     void writeTimesheet();
     TRunRecord currentRecord() const;
     void journalRun();
+    void lockJournal(const QString &key);
+    void runChanged();
+    void askAboutAway();
+    void answerAway(const TIdleTimeForm::Decision &decision, const QList<TAwaySpan> &spans);
+    void finishRun();
+    void appendNote(const QString &line);
+    void storeBooked(const QList<RunJournal::Entry> &entries);
     void storeRuns();
     void showUnstoredRuns();
     void restoreCategory();
@@ -160,4 +188,10 @@ private:
     bool m_journaledBillable = false;
     bool m_journalErrorShown = false;
     bool m_quiet = false;       // the session has ended: no questions, no error boxes
+    TIdleSource *m_idleSource = nullptr;
+    TAwayTracker *m_away = nullptr;
+    bool m_askingAway = false;  // the question about time away is open
+    // The locks of the journals this frame keeps: its run's, and those of
+    // runs not stored yet.
+    std::map<QString, std::unique_ptr<RunJournal::Lock>> m_journalLocks;
 };

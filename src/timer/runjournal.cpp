@@ -1,14 +1,19 @@
 #include "timer/runjournal.h"
 
 #include "core/apperror.h"
+#include "core/wholefile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
-#include <QSaveFile>
 #include <QUuid>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace RunJournal {
 
@@ -45,19 +50,54 @@ QString text(const QJsonObject &object, const QString &name)
     return value.toString();
 }
 
+// Pauses and interruptions lie within one run, which lasts less than a day
+// (a summer time change adds an hour): a larger number is damage.
+constexpr double MaxRunMsecs = 25.0 * 60 * 60 * 1000;
+
 qint64 msecs(const QJsonObject &object, const QString &name)
 {
     const QJsonValue value = object.value(name);
-    if (!value.isDouble() || value.toDouble() < 0)
-        throw AppError(QStringLiteral("\"%1\" holds no number of milliseconds.").arg(name));
+    if (!value.isDouble() || !(value.toDouble() >= 0 && value.toDouble() <= MaxRunMsecs))
+        throw AppError(QStringLiteral("\"%1\" holds no number of milliseconds that a run can have.").arg(name));
     return qint64(value.toDouble());
+}
+
+QJsonArray awayJson(const QList<TAwaySpan> &spans)
+{
+    QJsonArray array;
+    for (const TAwaySpan &span : spans)
+        array.append(QJsonObject{
+            {QStringLiteral("begin"), momentText(span.begin)},
+            {QStringLiteral("end"), momentText(span.end)},
+            {QStringLiteral("pausedMsecs"), double(span.pausedMsecs)},
+            {QStringLiteral("interruptedMsecs"), double(span.interruptedMsecs)},
+        });
+    return array;
+}
+
+QList<TAwaySpan> awayFromJson(const QJsonObject &object)
+{
+    const QJsonValue value = object.value(QStringLiteral("away"));
+    if (value.isUndefined())
+        return {};
+    if (!value.isArray())
+        throw AppError(QStringLiteral("\"away\" holds no list of times away."));
+    QList<TAwaySpan> spans;
+    for (const QJsonValue &item : value.toArray()) {
+        if (!item.isObject())
+            throw AppError(QStringLiteral("\"away\" holds no list of times away."));
+        const QJsonObject span = item.toObject();
+        spans.append({moment(span, QStringLiteral("begin"), true), moment(span, QStringLiteral("end"), false),
+                      msecs(span, QStringLiteral("pausedMsecs")), msecs(span, QStringLiteral("interruptedMsecs"))});
+    }
+    return spans;
 }
 
 QJsonObject toJson(const Entry &entry)
 {
     const TRunRecord &r = entry.record;
     const TTimerRun::State s = entry.run.SavedState();
-    return {
+    QJsonObject object{
         {QStringLiteral("format"), Format},
         {QStringLiteral("key"), r.key},
         {QStringLiteral("projectKey"), r.projectKey},
@@ -75,6 +115,9 @@ QJsonObject toJson(const Entry &entry)
         {QStringLiteral("end"), momentText(s.inProgress ? QDateTime() : s.end)},
         {QStringLiteral("heartbeat"), momentText(entry.heartbeat)},
     };
+    if (!entry.away.isEmpty())
+        object.insert(QStringLiteral("away"), awayJson(entry.away));
+    return object;
 }
 
 Entry fromJson(const QJsonObject &object)
@@ -106,6 +149,7 @@ Entry fromJson(const QJsonObject &object)
     s.inProgress = !s.end.isValid();
     entry.run = TTimerRun::FromState(s);
     entry.heartbeat = moment(object, QStringLiteral("heartbeat"), true);
+    entry.away = awayFromJson(object);
     return entry;
 }
 } // namespace
@@ -127,12 +171,11 @@ QStringList Files(const QString &folder)
 
 bool Write(const QString &path, const Entry &entry, QString *error)
 {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)
-        && file.write(QJsonDocument(toJson(entry)).toJson()) >= 0 && file.commit())
+    QString reason;
+    if (WriteWholeFile(path, QJsonDocument(toJson(entry)).toJson(), &reason))
         return true;
     if (error)
-        *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+        *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), reason);
     return false;
 }
 
@@ -141,8 +184,12 @@ Entry Read(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw AppError(file.errorString());
+    const QByteArray bytes = file.readAll();
+    if (bytes.trimmed().isEmpty())
+        throw AppError(QStringLiteral("It is empty: it was never written whole, perhaps because the disk was "
+                                      "full."));
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError)
         throw AppError(QStringLiteral("%1 at character %2.")
                            .arg(parseError.errorString())
@@ -154,7 +201,64 @@ Entry Read(const QString &path)
 
 void Remove(const QString &folder, const QString &key)
 {
-    QFile::remove(FilePath(folder, key));
+    RemoveFile(FilePath(folder, key));
+}
+
+namespace {
+QString lockPath(const QString &journalPath)
+{
+    return journalPath + QStringLiteral(".lock");
+}
+
+// The lock file opened and locked, or -1 when another holds it or it cannot
+// be opened.
+int lockFile(const QString &path, bool create)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0644);
+    if (fd < 0)
+        return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+} // namespace
+
+void RemoveFile(const QString &path)
+{
+    QFile::remove(path);
+    // Only a lock nobody holds goes; a held one is its owner's to remove.
+    const int fd = lockFile(lockPath(path), false);
+    if (fd < 0)
+        return;
+    QFile::remove(lockPath(path));
+    ::close(fd);
+}
+
+Lock::Lock(const QString &folder, const QString &key)
+    : m_path(lockPath(FilePath(folder, key))), m_fd(lockFile(m_path, true))
+{
+}
+
+Lock::~Lock()
+{
+    if (m_fd < 0)
+        return;
+    QFile::remove(m_path);
+    ::close(m_fd);
+}
+
+bool InUse(const QString &journalPath)
+{
+    const QString path = lockPath(journalPath);
+    if (!QFile::exists(path))
+        return false;
+    const int fd = lockFile(path, false);
+    if (fd < 0)
+        return QFile::exists(path);
+    ::close(fd);
+    return false;
 }
 
 } // namespace RunJournal

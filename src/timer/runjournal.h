@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/awayspan.h"
 #include "core/runrecord.h"
 #include "core/timerrun.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +34,11 @@
 //   interruptedMsecs   the interruptions that have ended
 //   end                "" while the run is in progress, its end once stopped
 //   heartbeat          when the journal was written
+//   away               the spans the user was away and has not answered
+//                      yet, oldest first: objects of begin, end ("" while
+//                      the user is still away), pausedMsecs and
+//                      interruptedMsecs (as in awayspan.h); a journal
+//                      without it has none
 //
 // Moments are ISO 8601 local times with their offset from UTC, to the
 // millisecond, so an hour the autumn change repeats reads back right.
@@ -42,6 +49,7 @@ struct Entry
     TRunRecord record;
     TTimerRun run;
     QDateTime heartbeat;
+    QList<TAwaySpan> away;
 };
 
 QString FilePath(const QString &folder, const QString &key);
@@ -54,5 +62,29 @@ bool Write(const QString &path, const Entry &entry, QString *error);
 Entry Read(const QString &path);
 // Removes the journal of the record with this key, if there is one.
 void Remove(const QString &folder, const QString &key);
+// Removes the journal at this path and its lock file.
+void RemoveFile(const QString &path);
+
+// The lock of a run's journal, held for as long as the run lives in this
+// program: the journal's name with ".lock" added, locked by the operating
+// system, so that the lock ends with the program however it ends. Two copies
+// of the program may share one program folder; a journal whose lock is held
+// belongs to a run going on in the other copy, and is not offered as left
+// over (InUse).
+class Lock
+{
+public:
+    Lock(const QString &folder, const QString &key);
+    ~Lock();
+    Lock(const Lock &) = delete;
+    Lock &operator=(const Lock &) = delete;
+
+private:
+    QString m_path;
+    int m_fd = -1;
+};
+
+// True while a living program holds the lock of the journal at this path.
+bool InUse(const QString &journalPath);
 
 } // namespace RunJournal

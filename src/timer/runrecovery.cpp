@@ -3,9 +3,11 @@
 #include "core/apperror.h"
 #include "core/clock.h"
 #include "core/localeformats.h"
+#include "core/messages.h"
 #include "core/prompter.h"
 #include "data/data.h"
 #include "data/sqlquery.h"
+#include "timer/awayanswers.h"
 #include "timer/runjournal.h"
 
 #include <QDir>
@@ -47,29 +49,68 @@ bool isStored(const QString &key)
     }
 }
 
+// Ends a run in progress at the journal's last heartbeat, as a Yes stores
+// it, and returns the lines its notes get for an end elsewhere: a heartbeat
+// before the start (the clock was set back) ends it at its start, and a run
+// stops 23:59 after its start at the latest, as the timer would have.
+QStringList stopAtHeartbeat(TTimerRun &run, const QDateTime &heartbeat)
+{
+    QStringList why;
+    if (!run.InProgress())
+        return why;
+    QDateTime end = heartbeat;
+    if (TTimerRun::RoundedMinute(end) < run.StartMoment()) {
+        end = run.StartMoment();
+        why << QStringLiteral("*** The journal's last sign of the run, %1, lies before its start (the clock "
+                              "was set back): it was stored ending at its start ***")
+                   .arg(momentText(heartbeat));
+    }
+    run.Stop(end);
+    if (run.EndMoment() < TTimerRun::RoundedMinute(end))
+        why << Messages::format(Msg::AutoStopNote, {run.EndMoment().time().toString(LocaleFormats::longTimeFormat())});
+    return why;
+}
+
 QString question(const RunJournal::Entry &entry)
 {
-    const TTimerRun &run = entry.run;
-    if (run.InProgress())
+    TTimerRun run = entry.run;
+    if (run.InProgress()) {
+        stopAtHeartbeat(run, entry.heartbeat);
         return QStringLiteral("A timer run on %1 from %2 was not stopped when the program ended.\n"
                               "Store it up to %3?")
-            .arg(entry.record.projectName, momentText(run.StartMoment()),
-                 momentText(TTimerRun::RoundedMinute(entry.heartbeat)));
+            .arg(entry.record.projectName, momentText(run.StartMoment()), momentText(run.EndMoment()));
+    }
     return QStringLiteral("A timer run on %1 from %2 to %3 could not be stored before the program "
                           "ended.\nStore it now?")
         .arg(entry.record.projectName, momentText(run.StartMoment()), momentText(run.EndMoment()));
 }
 
-void store(RunJournal::Entry entry, const QDateTime &now)
+void store(Prompter &prompter, RunJournal::Entry entry, const QDateTime &now)
 {
+    QList<RunJournal::Entry> booked;
     if (entry.run.InProgress()) {
-        entry.run.Stop(entry.heartbeat);
+        // Time away the user never answered is asked now, as the timer
+        // would have; without an answer it counts as work, and says so.
+        const QList<TAwaySpan> spans = AwaySpans::ClosedAt(entry.away, entry.heartbeat);
+        if (!spans.isEmpty()) {
+            if (const auto decision = TIdleTimeForm::Ask(prompter, spans))
+                booked = AwayAnswers::Apply(*decision, spans, entry.run, entry.record.categoryKey, now);
+            else
+                entry.record.notes = AwayAnswers::WithUnconfirmedNotes(entry.record.notes, spans);
+        }
+        // Unless it stopped where the user left.
+        const QStringList why = stopAtHeartbeat(entry.run, entry.heartbeat);
         QString &notes = entry.record.notes;
-        if (!notes.isEmpty())
-            notes += QStringLiteral("\n\n");
-        notes += RecoveredRunNote();
+        for (const QString &line : why + QStringList{RecoveredRunNote()}) {
+            if (!notes.isEmpty())
+                notes += QStringLiteral("\n\n");
+            notes += line;
+        }
     }
-    InsertRow(*dmData, QStringLiteral("TIMESHEET"), TimesheetValues(entry.record, entry.run, now));
+    InsertOrUpdateRow(*dmData, QStringLiteral("TIMESHEET"), QStringLiteral("TS_PK"),
+                      TimesheetValues(entry.record, entry.run, now), {QStringLiteral("TS_CREATEDATE")});
+    for (const RunJournal::Entry &own : booked)
+        InsertRow(*dmData, QStringLiteral("TIMESHEET"), TimesheetValues(own.record, own.run, now));
 }
 
 } // namespace
@@ -83,6 +124,9 @@ void RecoverLeftOverRuns(Prompter &prompter, Clock &clock, const QString &folder
 {
     QList<std::pair<QString, RunJournal::Entry>> runs;
     for (const QString &path : RunJournal::Files(folder)) {
+        // Its run goes on in another copy of the program sharing the folder.
+        if (RunJournal::InUse(path))
+            continue;
         try {
             runs.append({path, RunJournal::Read(path)});
         } catch (const AppError &error) {
@@ -93,8 +137,15 @@ void RecoverLeftOverRuns(Prompter &prompter, Clock &clock, const QString &folder
         return a.second.run.StartMoment() < b.second.run.StartMoment();
     });
     for (const auto &[path, entry] : runs) {
+        // A stopped run whose record is stored already: the program ended
+        // between storing it and removing the journal, or another copy
+        // stored the run from its journal while it went on; the record
+        // gets the journal's end.
+        // A run in progress whose record is stored was recovered before.
         if (isStored(entry.record.key)) {
-            QFile::remove(path);
+            if (entry.run.InProgress()
+                || guarded(prompter, [&, &entry = entry] { store(prompter, entry, clock.now()); }))
+                RunJournal::RemoveFile(path);
             continue;
         }
         const Prompter::Answer answer = prompter.message(Prompter::applicationTitle(), question(entry),
@@ -102,7 +153,7 @@ void RecoverLeftOverRuns(Prompter &prompter, Clock &clock, const QString &folder
                                                          Prompter::Buttons::YesNo);
         if (answer == Prompter::Answer::No
             || (answer == Prompter::Answer::Yes
-                && guarded(prompter, [&, &entry = entry] { store(entry, clock.now()); })))
-            QFile::remove(path);
+                && guarded(prompter, [&, &entry = entry] { store(prompter, entry, clock.now()); })))
+            RunJournal::RemoveFile(path);
     }
 }

@@ -4,6 +4,7 @@
 #include "framework/datasource.h"
 #include "framework/exportdialog.h"
 #include "screens/customtimesheet.h"
+#include "screens/idletime.h"
 #include "screens/category.h"
 #include "screens/client.h"
 #include "screens/listcategories.h"
@@ -47,6 +48,9 @@ class TestAccessibility : public QObject
             return std::make_unique<TCustomPrintTimesheetForm>(p, c);
         if (name == "picker")
             return std::make_unique<TSelectClientProjectForm>(p, true);
+        if (name == "idle time")
+            return std::make_unique<TIdleTimeForm>(
+                p, QList<TAwaySpan>{{c.now().addSecs(-3600), c.now().addSecs(-1800)}});
         if (name == "column chooser")
             return std::make_unique<TColumnChooser>(p, QList<TColumnChooser::Column>{{"Name", "CL_NAME"}});
         if (name == "export dialog")
@@ -94,7 +98,7 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         for (const char *name : {"client dialog", "category dialog", "project dialog", "timesheet dialog",
-                                 "options", "custom report", "picker", "column chooser", "export dialog",
+                                 "options", "custom report", "picker", "idle time", "column chooser", "export dialog",
                                  "clients list", "projects list", "timesheets list", "categories list"})
             QTest::newRow(name) << QString(name);
     }

@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimeEdit>
@@ -48,6 +49,7 @@ const QByteArray EveryOptionSet =
     "    <CompanyName>Smith &amp; Sons</CompanyName>\r\n"
     "    <AddressLine>&quot;Suite 4&quot;,&quot;Main&quot;</AddressLine>\r\n"
     "    <BottomText>Thank you</BottomText>\r\n"
+    "    <IdleMinutes>25</IdleMinutes>\r\n"
     "  </TProgramOptions>\r\n"
     "</data>";
 
@@ -151,7 +153,66 @@ private slots:
             QCOMPARE(form.CompanyNameEdit->text(), QStringLiteral("Smith & Sons"));
             QCOMPARE(form.AddressLinesEdit->toPlainText(), QStringLiteral("Suite 4\nMain"));
             QCOMPARE(form.PageFooter->text(), QStringLiteral("Thank you"));
+            QCOMPARE(form.IdleMinutes->value(), 25);
         });
+    }
+
+    void idleMinutes_data()
+    {
+        QTest::addColumn<QByteArray>("file"); // empty: no options file yet
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("unavailable"); // why the idle time cannot be read
+        QTest::addColumn<int>("saved");
+        QTest::addColumn<QByteArray>("element"); // as the file holds it; empty for none
+
+        QTest::newRow("default shown as 10, kept out of the file") << QByteArray() << "" << "" << 10 << QByteArray();
+        QTest::newRow("0 turns it off") << QByteArray() << "0" << "" << 0 << QByteArray("<IdleMinutes>0</IdleMinutes>");
+        QTest::newRow("another number") << EveryOptionSet << "45" << "" << 45
+                                        << QByteArray("<IdleMinutes>45</IdleMinutes>");
+        QTest::newRow("back to the default") << EveryOptionSet << "10" << "" << 10 << QByteArray();
+        QTest::newRow("unavailable: shown with the reason, the value kept")
+            << EveryOptionSet << "" << "No idle service answers on this desktop." << 25
+            << QByteArray("<IdleMinutes>25</IdleMinutes>");
+    }
+
+    void idleMinutes()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, typed);
+        QFETCH(QString, unavailable);
+        if (!file.isEmpty())
+            writeFile(file);
+        m_prompter.dialogScripts.enqueue([&](QDialog &d) {
+            TOptionsForm &form = optionsForm(d);
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            form.PageControl1->setCurrentWidget(form.ProjectTimerSheet);
+            QCOMPARE(form.IdleMinutes->isEnabled(), unavailable.isEmpty());
+            QCOMPARE(form.IdleUnavailable->isVisible(), !unavailable.isEmpty());
+            if (!unavailable.isEmpty())
+                QVERIFY2(form.IdleUnavailable->text().contains(unavailable), qPrintable(form.IdleUnavailable->text()));
+            if (!typed.isEmpty()) {
+                form.IdleMinutes->setFocus();
+                QTest::keyClick(form.IdleMinutes, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(form.IdleMinutes, typed);
+            }
+            form.SaveButton->click();
+        });
+        QVERIFY(TOptionsForm::Execute(m_prompter, baseDir(), nullptr, QString(), unavailable));
+        QTEST(fileOptions().IdleMinutes, "saved");
+        QFETCH(QByteArray, element);
+        if (element.isEmpty())
+            QVERIFY(!fileBytes().contains("IdleMinutes"));
+        else
+            QVERIFY2(fileBytes().contains(element), fileBytes().constData());
+        // The other options' bytes stay as they were.
+        if (!file.isEmpty()) {
+            QByteArray others = fileBytes();
+            others.replace(QByteArray("    ") + element + "\r\n", "");
+            QByteArray before = file;
+            before.replace("    <IdleMinutes>25</IdleMinutes>\r\n", "");
+            QCOMPARE(others, before);
+        }
     }
 
     void saveWithoutChangesKeepsTheBytes_data()

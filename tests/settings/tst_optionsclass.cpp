@@ -67,6 +67,7 @@ private slots:
         QVERIFY(bytes.contains("<DefaultDuration>2005-03-01T10:30:05.250</DefaultDuration>"));
         QVERIFY(!bytes.contains("AutoStopTime"));
         QVERIFY(!bytes.contains("CompanyName"));
+        QVERIFY(!bytes.contains("IdleMinutes")); // the default is not written
         QVERIFY(!bytes.endsWith("\n"));
 
         TProgramOptions read(dir.path());
@@ -151,6 +152,21 @@ private slots:
             << QByteArray("<data><TProgramOptions><LoadProjects>ACTIVE</LoadProjects>")
                    + QByteArray("<x>").repeated(75000)
             << "" << "LoadProjects" << "ALL";
+        QTest::newRow("idle minutes missing: 10") << document("    <AutoStop>1</AutoStop>")
+                                                  << "" << "IdleMinutes" << "10";
+        QTest::newRow("idle minutes 0: off") << document("    <IdleMinutes>0</IdleMinutes>")
+                                             << "" << "IdleMinutes" << "0";
+        QTest::newRow("idle minutes read") << document("    <IdleMinutes> 25 </IdleMinutes>")
+                                           << "" << "IdleMinutes" << "25";
+        QTest::newRow("idle minutes that are no number")
+            << document("    <IdleMinutes>soon</IdleMinutes>")
+            << "Invalid number value (soon) for property IdleMinutes." << "IdleMinutes" << "10";
+        QTest::newRow("negative idle minutes")
+            << document("    <IdleMinutes>-5</IdleMinutes>")
+            << "Invalid number value (-5) for property IdleMinutes." << "IdleMinutes" << "10";
+        QTest::newRow("idle minutes past a day")
+            << document("    <IdleMinutes>1441</IdleMinutes>")
+            << "Invalid number value (1441) for property IdleMinutes." << "IdleMinutes" << "10";
         QTest::newRow("not XML keeps the defaults") << QByteArray("this is <not xml")
                                                     << "" << "LoadProjects" << "ALL";
         QTest::newRow("no options element keeps the defaults")
@@ -185,6 +201,8 @@ private slots:
             actual = options.LoadProjects;
         else if (property == "CompanyName")
             actual = options.CompanyName;
+        else if (property == "IdleMinutes")
+            actual = QString::number(options.IdleMinutes);
         else if (property == "DefaultRate")
             actual = QString::number(options.DefaultRate);
         else if (property == "AutoStopTime") {

@@ -312,10 +312,10 @@ void TestAwayTracker::description_data()
     QTest::newRow("one") << QStringList{"10:42:10", "11:15:20"} << "You were away from 10:42 to 11:15 (33 minutes).";
     QTest::newRow("one minute") << QStringList{"10:42", "10:43"} << "You were away from 10:42 to 10:43 (1 minute).";
     QTest::newRow("two") << QStringList{"10:42", "11:15", "12:01", "12:30"}
-                         << "You were away from 10:42 to 11:15 (33 minutes) and from 12:01 to 12:30 (29 minutes).";
+                         << "You were away from 10:42 to 11:15 (33 minutes).\nYou were away from 12:01 to 12:30 (29 minutes).";
     QTest::newRow("three") << QStringList{"09:10", "09:30", "10:42", "11:15", "12:01", "12:30"}
-                           << "You were away from 09:10 to 09:30 (20 minutes), from 10:42 to 11:15 (33 minutes) "
-                              "and from 12:01 to 12:30 (29 minutes).";
+                           << "You were away from 09:10 to 09:30 (20 minutes).\nYou were away from 10:42 to 11:15 "
+                              "(33 minutes).\nYou were away from 12:01 to 12:30 (29 minutes).";
 }
 
 void TestAwayTracker::description()

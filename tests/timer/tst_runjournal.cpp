@@ -1,6 +1,8 @@
 // The journal a run in progress keeps, what the next start makes of one
 // that was left over, and the frame's part in the end of a session.
 #include "common/appfixture.h"
+#include "common/fulldisk.h"
+#include "core/messages.h"
 #include "timer/interrupt.h"
 #include "timer/projecttimer.h"
 #include "timer/runjournal.h"
@@ -86,6 +88,26 @@ class TestRunJournal : public QObject
     }
 
     static QTime minutes(int count) { return QTime(0, 0).addSecs(count * 60); }
+
+    static constexpr const char *OddKey = "{3F2504E0-4F89-11D3-9A0C-0305E82C3301}";
+
+    // A journal of a run on Alpha in progress.
+    static QByteArray journalText(const QString &start, const QString &heartbeat, const QString &paused = "0")
+    {
+        return QString(R"({"format": "zorvant-timer-run/1", "key": "%1", "projectKey": "{PR-ALPHA}",
+            "projectName": "Alpha", "clientKey": "{CL-ACME}", "categoryKey": "{CA-CODING}", "rate": 40,
+            "billable": true, "notes": "", "start": "%2", "pauseStart": "", "pausedMsecs": %4,
+            "interruptionStart": "", "interruptedMsecs": 0, "end": "", "heartbeat": "%3"})")
+            .arg(OddKey, start, heartbeat, paused)
+            .toUtf8();
+    }
+
+    void writeJournal(const QByteArray &content)
+    {
+        QFile file(RunJournal::FilePath(f->folder.path(), OddKey));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
 
 private slots:
     void init()
@@ -311,7 +333,11 @@ private slots:
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("empty") << QByteArray() << "illegal value at character 0.";
+        QTest::newRow("empty, as a full disk leaves it")
+            << QByteArray() << "It is empty: it was never written whole, perhaps because the disk was full.";
+        QTest::newRow("a pause no run can have")
+            << journalText("2026-03-02T10:00:00.000+01:00", "2026-03-02T11:00:00.000+01:00", "1e300")
+            << "\"pausedMsecs\" holds no number of milliseconds that a run can have.";
         QTest::newRow("cut short") << QByteArray("{\"format\": \"zorvant-timer-run/1\", \"key\": \"{")
                                    << "unterminated string at character";
         QTest::newRow("another file") << QByteArray("{\"format\": \"something else\"}")
@@ -350,6 +376,127 @@ private slots:
         }
         recover({});
         QVERIFY(f->prompter.messages.isEmpty());
+    }
+
+    void oddEndsAreNamedAndExplained_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("heartbeat");
+        QTest::addColumn<QString>("end");      // as asked and stored
+        QTest::addColumn<int>("duration");     // minutes
+        QTest::addColumn<QString>("why");      // the note before the recovery's
+
+        QTest::newRow("longer than a day: 23:59, with the automatic-stop note")
+            << "2026-03-01T09:00:00.000" << "2026-03-02T21:00:00.000" << "2 Mar 2026 08:59:00" << 1439
+            << Messages::format(Msg::AutoStopNote, {"08:59:00"});
+        QTest::newRow("heartbeat before the start: the clock was set back")
+            << "2026-03-02T10:00:00.000" << "2026-03-02T09:30:00.000" << "2 Mar 2026 10:00:00" << 0
+            << "*** The journal's last sign of the run, 2 Mar 2026 09:30:00, lies before its start (the clock "
+               "was set back): it was stored ending at its start ***";
+        QTest::newRow("an ordinary one") << "2026-03-02T10:00:00.000" << "2026-03-02T10:45:10.000"
+                                         << "2 Mar 2026 10:45:00" << 45 << "";
+    }
+
+    void oddEndsAreNamedAndExplained()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, heartbeat);
+        QFETCH(QString, end);
+        QFETCH(QString, why);
+        writeJournal(journalText(start, heartbeat)); // local times
+        recover({Prompter::Answer::Yes});
+        QCOMPARE(f->prompter.texts().value(0),
+                 QString("A timer run on Alpha from %1 was not stopped when the program ended.\n"
+                         "Store it up to %2?")
+                     .arg(QDateTime::fromString(start, Qt::ISODateWithMs).toString("d MMM yyyy HH:mm:ss"), end));
+        const QDateTime stored = QDateTime::fromString(end, "d MMM yyyy HH:mm:ss");
+        QCOMPARE(this->stored("TS_ENDDATE").toDate(), stored.date());
+        QCOMPARE(this->stored("TS_ENDTIME").toTime(), stored.time());
+        QFETCH(int, duration);
+        QCOMPARE(this->stored("TS_DURATION").toTime(), minutes(duration));
+        QCOMPARE(storedNotes(), why.isEmpty() ? RecoveredRunNote() : why + "\n\n" + RecoveredRunNote());
+    }
+
+    void aRunGoingOnInAnotherCopyIsNotOffered()
+    {
+        // The first copy's run lives; the second copy starts on the same folder.
+        TProjectTimerFrame *first = open();
+        at(10, 0);
+        start(first, Alpha);
+        at(10, 5);
+        recover({Prompter::Answer::Yes});
+        QVERIFY(f->prompter.messages.isEmpty());
+        QCOMPARE(journals().size(), 1);
+        QCOMPARE(f->value("SELECT COUNT(*) FROM TIMESHEET").toInt(), 0);
+
+        // An older copy stored it anyway, as a 0-minute recovered record:
+        // the first copy's Stop gives the record its real end, without a word.
+        const RunJournal::Entry live = journal();
+        TTimerRun early = live.run;
+        early.Stop(live.run.StartMoment());
+        InsertRow(*dmData, "TIMESHEET", TimesheetValues(live.record, early, QDateTime(Day, QTime(10, 5))));
+        at(11, 0);
+        f->prompter.clear();
+        first->StopTimerAction->trigger();
+        QVERIFY2(f->prompter.messages.isEmpty(), qPrintable(f->prompter.texts().join('\n')));
+        QCOMPARE(first->UnstoredRunCount(), 0);
+        QCOMPARE(f->value("SELECT COUNT(*) FROM TIMESHEET").toInt(), 1);
+        QCOMPARE(stored("TS_ENDTIME").toTime(), QTime(11, 0));
+        QCOMPARE(stored("TS_DURATION").toTime(), minutes(60));
+        QCOMPARE(stored("TS_CREATEDATE").toDateTime(), QDateTime(Day, QTime(10, 5)));
+        QCOMPARE(journals(), QStringList());
+        QVERIFY(QDir(f->folder.path()).entryList({"*.lock"}).isEmpty());
+    }
+
+    void aStoppedRunWhoseKeyIsStoredGetsItsRealEnd()
+    {
+        // The next start finds the journal of a stopped run whose key another
+        // copy stored with a 0-minute end: the record takes the journal's.
+        TProjectTimerFrame *frame = open();
+        f->exec("ALTER TABLE TIMESHEET ADD CONSTRAINT NO_RUNS CHECK (TS_RATE < 0)");
+        at(9, 0);
+        start(frame, Alpha);
+        at(9, 40);
+        frame->StopTimerAction->trigger();
+        QCOMPARE(frame->UnstoredRunCount(), 1);
+        const RunJournal::Entry left = journal();
+        delete frame;
+        f->exec("ALTER TABLE TIMESHEET DROP CONSTRAINT NO_RUNS");
+        TTimerRun early;
+        early.Start(left.run.StartMoment());
+        early.Stop(left.run.StartMoment());
+        InsertRow(*dmData, "TIMESHEET", TimesheetValues(left.record, early, QDateTime(Day, QTime(9, 1))));
+        recover({});
+        QVERIFY(f->prompter.messages.isEmpty());
+        QCOMPARE(stored("TS_ENDTIME").toTime(), QTime(9, 40));
+        QCOMPARE(stored("TS_DURATION").toTime(), minutes(40));
+        QCOMPARE(stored("TS_CREATEDATE").toDateTime(), QDateTime(Day, QTime(9, 1)));
+        QCOMPARE(journals(), QStringList());
+    }
+
+    void aJournalOnAFullDiskIsReportedOnce()
+    {
+        TProjectTimerFrame *frame = open();
+        at(10, 0);
+        {
+            FullDisk full;
+            start(frame, Alpha);
+            at(10, 1, 5);
+            frame->TimerTimer(); // the heartbeat fails the same way
+        }
+        QCOMPARE(f->prompter.messages.size(), 1);
+        QVERIFY2(f->prompter.messages[0].text.startsWith("The timer cannot keep the journal of its run in "),
+                 qPrintable(f->prompter.messages[0].text));
+        QCOMPARE(f->prompter.messages[0].icon, Prompter::Icon::Warning);
+        QCOMPARE(journals(), QStringList()); // no empty journal
+        // Room again: the next heartbeat writes it.
+        at(10, 2, 5);
+        frame->TimerTimer();
+        QCOMPARE(journal().heartbeat, QDateTime(Day, QTime(10, 2, 5)));
+        at(10, 30);
+        frame->StopTimerAction->trigger();
+        QCOMPARE(stored("TS_DURATION").toTime(), minutes(30));
+        QCOMPARE(f->prompter.messages.size(), 1);
     }
 
     void theSessionsEndStopsEveryRunWithoutAsking_data()

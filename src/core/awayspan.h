@@ -35,8 +35,8 @@ namespace AwaySpans {
 // short time.
 QString TimeText(const QDateTime &moment);
 
-// "You were away from 10:42 to 11:15 (33 minutes)." and, for several,
-// "... from 10:42 to 11:15 (33 minutes) and from 12:01 to 12:30 (29 minutes)."
+// "You were away from 10:42 to 11:15 (33 minutes)." - for several spans one
+// such line each, oldest first.
 QString Description(const QList<TAwaySpan> &spans);
 
 // The line a run's notes get for a span nobody answered: the run counts it

@@ -1,4 +1,4 @@
-#include "timer/awayspan.h"
+#include "core/awayspan.h"
 
 #include "core/localeformats.h"
 
@@ -33,13 +33,10 @@ QString TimeText(const QDateTime &moment)
 
 QString Description(const QList<TAwaySpan> &spans)
 {
-    QStringList parts;
+    QStringList lines;
     for (const TAwaySpan &span : spans)
-        parts << fromTo(span);
-    QString joined = parts.join(QStringLiteral(", "));
-    if (parts.size() > 1)
-        joined.replace(joined.lastIndexOf(QStringLiteral(", ")), 2, QStringLiteral(" and "));
-    return QStringLiteral("You were away %1.").arg(joined);
+        lines << QStringLiteral("You were away %1.").arg(fromTo(span));
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString UnconfirmedNote(const TAwaySpan &span)
