@@ -6,6 +6,8 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QHash>
+#include <QSet>
 
 #include <pthread.h>
 #include <time.h>
@@ -68,10 +70,12 @@ const QString BlobGoneText = QStringLiteral(
 class RowConverter
 {
 public:
-    explicit RowConverter(const TResultCursor &cursor)
+    // readWithRow: by column, whether its blobs are read with the row.
+    RowConverter(const TResultCursor &cursor, const std::vector<bool> &readWithRow)
     {
         for (int i = 0; i < cursor.ColumnCount(); ++i)
-            m_columns.push_back({cursor.ColumnKind(i), {}, true, 0});
+            m_columns.push_back({cursor.ColumnKind(i), {}, true, 0,
+                                 size_t(i) < readWithRow.size() && readWithRow[size_t(i)]});
     }
 
     std::vector<Column> NoRows() const
@@ -84,10 +88,9 @@ public:
         return columns;
     }
 
-    // Adds the cursor's row; returns the number of unread blob ids it holds.
-    int Append(const TResultCursor &cursor, std::vector<Column> &into)
+    // Adds the cursor's row.
+    void Append(const TResultCursor &cursor, std::vector<Column> &into)
     {
-        int blobs = 0;
         ++m_rows;
         for (size_t i = 0; i < m_columns.size(); ++i) {
             Numbering &numbering = m_columns[i];
@@ -120,15 +123,16 @@ public:
                 column.whole.push_back(isNull ? 0 : cursor.StampDate(c) * MSecsPerDay + cursor.StampTime(c));
                 break;
             case Kind::Blob:
-                column.blob.push_back(isNull ? 0 : cursor.BlobId(c));
-                column.blobRead.push_back(isNull);
-                blobs += isNull ? 0 : 1;
+                if (!isNull && numbering.readWithRow)
+                    column.blobTexts.push_back(QString::fromUtf8(cursor.BlobContents(c)));
+                else
+                    column.blobTexts.emplace_back();
+                column.blobRead.push_back(isNull || numbering.readWithRow);
                 break;
             case Kind::Other:
                 break;
             }
         }
-        return blobs;
     }
 
 private:
@@ -143,6 +147,7 @@ private:
         std::unordered_map<std::string, quint32, Hash, std::equal_to<>> known;
         bool sharing;
         quint32 count;
+        bool readWithRow;
     };
 
     quint32 number(Numbering &numbering, Column &column, std::string_view bytes)
@@ -192,7 +197,6 @@ struct TClientDataset::Fetch
     std::condition_variable arrived;
     std::vector<Column> ready; // rows converted and not taken yet
     int readyRows = 0;
-    qint64 readyBlobs = 0;     // unread blob ids among them
     bool finished = false;
     QString error;
     // While OpenInBatches waits, it looks at each lot of rows before the
@@ -205,7 +209,8 @@ struct TClientDataset::Fetch
     std::shared_ptr<std::atomic<bool>> done = std::make_shared<std::atomic<bool>>(false);
     std::thread thread;
 
-    static void Read(std::shared_ptr<Fetch> fetch, std::unique_ptr<TResultCursor> cursor);
+    static void Read(std::shared_ptr<Fetch> fetch, std::unique_ptr<TResultCursor> cursor,
+                     std::vector<bool> readWithRow);
 };
 
 // Rows handed over by the reading thread, and how it fared.
@@ -213,7 +218,6 @@ struct TClientDataset::Lot
 {
     std::vector<Column> rows;
     int count = 0;
-    qint64 blobs = 0;
     bool finished = false;
     QString error;
 
@@ -223,26 +227,23 @@ struct TClientDataset::Lot
         Lot lot;
         lot.rows.swap(fetch.ready);
         lot.count = std::exchange(fetch.readyRows, 0);
-        lot.blobs = std::exchange(fetch.readyBlobs, 0);
         lot.finished = fetch.finished;
         lot.error = fetch.error;
         return lot;
     }
 };
 
-void TClientDataset::Fetch::Read(std::shared_ptr<Fetch> fetch, std::unique_ptr<TResultCursor> cursor)
+void TClientDataset::Fetch::Read(std::shared_ptr<Fetch> fetch, std::unique_ptr<TResultCursor> cursor,
+                                 std::vector<bool> readWithRow)
 {
-    RowConverter converter(*cursor);
+    RowConverter converter(*cursor, readWithRow);
     std::vector<Column> batch = converter.NoRows();
     int rows = 0;
-    qint64 blobs = 0;
     const auto handOver = [&] {
         appendRows(fetch->ready, std::move(batch));
         fetch->readyRows += rows;
-        fetch->readyBlobs += blobs;
         batch = converter.NoRows();
         rows = 0;
-        blobs = 0;
     };
     QString error;
     try {
@@ -250,7 +251,7 @@ void TClientDataset::Fetch::Read(std::shared_ptr<Fetch> fetch, std::unique_ptr<T
         while (!fetch->stop.load(std::memory_order_relaxed)) {
             if (!cursor->Fetch())
                 break;
-            blobs += converter.Append(*cursor, batch);
+            converter.Append(*cursor, batch);
             if (++rows == HandOverRows) {
                 std::unique_lock lock(fetch->mutex);
                 handOver();
@@ -286,8 +287,9 @@ void TClientDataset::Column::take(Column &&rows)
                  std::make_move_iterator(rows.texts.end()));
     real.insert(real.end(), rows.real.begin(), rows.real.end());
     whole.insert(whole.end(), rows.whole.begin(), rows.whole.end());
-    blob.insert(blob.end(), rows.blob.begin(), rows.blob.end());
     blobRead.insert(blobRead.end(), rows.blobRead.begin(), rows.blobRead.end());
+    blobTexts.insert(blobTexts.end(), std::make_move_iterator(rows.blobTexts.begin()),
+                     std::make_move_iterator(rows.blobTexts.end()));
 }
 
 QVariant TClientDataset::Column::at(size_t row) const
@@ -338,14 +340,15 @@ std::unique_ptr<TResultCursor> TClientDataset::prepare(TdmData &data)
         m_transaction = data.StartReadTransaction();
         m_transaction->SetBeforeEnd([this](bool keepValues) { connectionClosing(keepValues); });
         cursor = std::make_unique<TResultCursor>(m_transaction, m_commandText);
+        findBlobSources(*cursor);
     } catch (...) {
+        cursor.reset();
         dropTransaction();
         throw;
     }
     m_pendingFields = cursor->ColumnNames();
-    m_columns = RowConverter(*cursor).NoRows();
+    m_columns = RowConverter(*cursor, m_readWithRow).NoRows();
     m_stored = 0;
-    m_unreadBlobs = 0;
     return cursor;
 }
 
@@ -356,9 +359,9 @@ void TClientDataset::Open(TdmData &data)
     std::unique_ptr<TResultCursor> cursor = prepare(data);
     try {
         cursor->Execute();
-        RowConverter converter(*cursor);
+        RowConverter converter(*cursor, m_readWithRow);
         while (cursor->Fetch()) {
-            m_unreadBlobs += converter.Append(*cursor, m_columns);
+            converter.Append(*cursor, m_columns);
             ++m_stored;
         }
     } catch (...) {
@@ -374,7 +377,8 @@ void TClientDataset::Open(TdmData &data)
 void TClientDataset::OpenInBatches(TdmData &data)
 {
     auto fetch = std::make_shared<Fetch>();
-    fetch->thread = std::thread(&Fetch::Read, fetch, prepare(data));
+    std::unique_ptr<TResultCursor> cursor = prepare(data);
+    fetch->thread = std::thread(&Fetch::Read, fetch, std::move(cursor), m_readWithRow);
     m_fetch = fetch;
 
     // A short result is waited for: it is complete when this returns.
@@ -428,7 +432,6 @@ bool TClientDataset::store(Lot &&lot, QString *error)
     if (!lot.rows.empty())
         appendRows(m_columns, std::move(lot.rows));
     m_stored += lot.count;
-    m_unreadBlobs += lot.blobs;
     if (lot.finished)
         finishFetch();
     return true;
@@ -493,9 +496,8 @@ void TClientDataset::finishFetch()
         m_fetch->thread.join();
         m_fetch.reset();
     }
-    // With no blob ids to read, nothing needs the transaction any more.
-    if (m_unreadBlobs == 0)
-        dropTransaction();
+    // The last row is in: the snapshot has done its work.
+    dropTransaction();
 }
 
 void TClientDataset::stopFetch()
@@ -526,42 +528,117 @@ void TClientDataset::dropTransaction() const
     m_transaction.reset();
 }
 
-void TClientDataset::readBlob(const Column &column, size_t row) const
+namespace {
+// The field of a table's primary key, read in the transaction; empty when
+// the key has several fields or the table none. Kept for the program's run:
+// the tables do not change while it runs.
+QString primaryKeyField(const std::shared_ptr<TReadTransaction> &transaction, const QString &table)
 {
-    if (!m_transaction || !m_transaction->Active())
-        throw AppError(BlobGoneText);
-    if (column.blobTexts.size() < column.blob.size())
-        column.blobTexts.resize(column.blob.size());
-    column.blobTexts[row] = QString::fromUtf8(m_transaction->ReadBlob(column.blob[row]));
-    column.blobRead[row] = true;
-    // Every id read: the transaction has done its work.
-    if (--m_unreadBlobs == 0 && !m_fetch)
-        dropTransaction();
+    static QHash<QString, QString> known;
+    const auto found = known.constFind(table);
+    if (found != known.constEnd())
+        return *found;
+    TResultCursor cursor(transaction,
+                         QStringLiteral("SELECT TRIM(S.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS C "
+                                        "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
+                                        "WHERE C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
+                                        "AND C.RDB$RELATION_NAME = '%1'")
+                             .arg(QString(table).replace(u'\'', QLatin1String("''"))));
+    cursor.Execute();
+    QStringList fields;
+    while (cursor.Fetch())
+        fields << QString::fromUtf8(cursor.Text(0));
+    return *known.insert(table, fields.size() == 1 ? fields[0] : QString());
+}
+} // namespace
+
+void TClientDataset::findBlobSources(const TResultCursor &cursor)
+{
+    const int columns = cursor.ColumnCount();
+    m_blobSources.assign(size_t(columns), {});
+    m_readWithRow.assign(size_t(columns), false);
+    for (int i = 0; i < columns; ++i) {
+        if (cursor.ColumnKind(i) != Kind::Blob)
+            continue;
+        BlobSource source{cursor.ColumnTable(i), cursor.ColumnField(i), {}, -1};
+        if (!source.table.isEmpty() && !source.field.isEmpty())
+            source.keyField = primaryKeyField(m_transaction, source.table);
+        for (int j = 0; j < columns && !source.keyField.isEmpty(); ++j) {
+            if (cursor.ColumnKind(j) == Kind::Text && cursor.ColumnTable(j) == source.table
+                && cursor.ColumnField(j) == source.keyField) {
+                source.keyColumn = j;
+                break;
+            }
+        }
+        m_readWithRow[size_t(i)] = source.keyColumn < 0;
+        m_blobSources[size_t(i)] = std::move(source);
+    }
 }
 
-void TClientDataset::readBlobs()
+namespace {
+// The texts read in one go: the asked one and the next rows' not read yet.
+constexpr size_t BlobBatchRows = 200;
+
+QString quotedName(const QString &name)
 {
-    for (const Column &column : m_columns) {
-        if (column.kind != int(Kind::Blob))
+    return u'"' + QString(name).replace(u'"', QLatin1String("\"\"")) + u'"';
+}
+
+QString quotedText(const QString &text)
+{
+    return u'\'' + QString(text).replace(u'\'', QLatin1String("''")) + u'\'';
+}
+} // namespace
+
+void TClientDataset::readBlob(size_t columnIndex, size_t row) const
+{
+    const Column &column = m_columns[columnIndex];
+    const BlobSource &source = m_blobSources[columnIndex];
+    if (!m_data || source.keyColumn < 0)
+        throw AppError(BlobGoneText);
+    const Column &keys = m_columns[size_t(source.keyColumn)];
+    std::vector<size_t> rows;
+    QStringList literals;
+    QSet<QString> listed;
+    for (size_t r = row; r < column.blobRead.size() && size_t(listed.size()) < BlobBatchRows; ++r) {
+        if (column.blobRead[r])
             continue;
-        for (size_t row = 0; row < column.blobRead.size() && m_unreadBlobs > 0; ++row)
-            if (!column.blobRead[row])
-                readBlob(column, row);
+        rows.push_back(r);
+        if (keys.null[r])
+            continue;
+        const QString &key = keys.texts[keys.codes[r]];
+        if (!listed.contains(key)) {
+            listed.insert(key);
+            literals << quotedText(key);
+        }
+    }
+    QHash<QString, QString> texts;
+    if (!literals.isEmpty()) {
+        const auto transaction = m_data->StartReadTransaction();
+        TResultCursor cursor(transaction,
+                             QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 IN (%4)")
+                                 .arg(quotedName(source.keyField), quotedName(source.field),
+                                      quotedName(source.table), literals.join(u',')));
+        cursor.Execute();
+        while (cursor.Fetch()) {
+            texts.insert(QString::fromUtf8(cursor.Text(0)),
+                         cursor.IsNull(1) ? QString() : QString::fromUtf8(cursor.BlobContents(1)));
+        }
+    }
+    // A row deleted since the list was read has no text any more.
+    for (size_t r : rows) {
+        column.blobTexts[r] = keys.null[r] ? QString() : texts.value(keys.texts[keys.codes[r]]);
+        column.blobRead[r] = true;
     }
 }
 
 void TClientDataset::connectionClosing(bool keepValues)
 {
     if (keepValues) {
-        // The rows still to come and the texts not read yet are read now;
-        // after the connection opens again the ids would mean nothing.
+        // The rows still to come are read now; the texts are read by their
+        // keys when asked for, after the connection opens again.
         if (!FetchAll())
             return;
-        try {
-            readBlobs();
-        } catch (const AppError &) {
-            // A text that could not be read says so when it is asked for.
-        }
     } else if (m_fetch) {
         // Part of a result must not pass for the whole.
         Close();
@@ -574,7 +651,6 @@ void TClientDataset::Close()
 {
     stopFetch();
     dropTransaction();
-    m_unreadBlobs = 0;
     m_stored = 0;
     if (!m_active) {
         m_columns.clear();
@@ -602,7 +678,7 @@ QVariant TClientDataset::Value(int row, int column) const
     const Column &c = m_columns[size_t(column)];
     const size_t stored = size_t(m_order.empty() ? row : m_order[size_t(row)]);
     if (c.kind == int(Kind::Blob) && !c.blobRead[stored])
-        readBlob(c, stored);
+        readBlob(size_t(column), stored);
     return c.at(stored);
 }
 
@@ -620,7 +696,7 @@ void TClientDataset::SetIndexFieldNames(const QString &names)
         const Column &c = m_columns[size_t(column)];
         for (size_t row = 0; c.kind == int(Kind::Blob) && row < c.blobRead.size(); ++row)
             if (!c.blobRead[row])
-                readBlob(c, row);
+                readBlob(size_t(column), row);
     }
     beginResetModel();
     m_indexFieldNames = names;

@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QDateTime>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <QVariant>
@@ -18,13 +19,16 @@ class TResultCursor;
 // text, so the names and keys that a join repeats on every row cost little
 // and a list of 100 000 joined records stays small.
 //
-// A text blob is read when its value is first asked for, not when its row is
-// fetched: the dataset keeps the blob's id and the read transaction that
-// fetched it open until every id it holds was read or the dataset closes.
-// When the data module closes its connection for a while (a backup or a
-// restore) the dataset first reads the rows and texts it still lacks; when
-// the connection closes for good it gives its ids up, and an unread text then
-// reports that it is no longer available.
+// The rows are read in a read-only snapshot that ends with the last row, so
+// that no list holds back the database's clean-up of old record versions. A
+// text blob of a table whose key the statement reads too is read when its
+// value is first asked for, by that key, in a short snapshot of its own (with
+// the texts of the next rows not read yet): it is the text the row has then,
+// and nothing when the row is gone. Any other blob (one the statement makes)
+// is read with its row. When the data module closes its connection for a
+// while (a backup or a restore) the dataset first reads the rows it still
+// lacks; once the data module is gone, an unread text reports that it is no
+// longer available.
 //
 // Rows come in two ways. Open reads every row before it returns.
 // OpenInBatches hands the statement to a thread of its own and waits only
@@ -98,9 +102,8 @@ public:
         std::vector<QString> texts;      // texts: each once, numbered as met
         std::vector<double> real;        // floating point
         std::vector<qint64> whole;       // integers, Julian days, milliseconds
-        std::vector<quint64> blob;       // text blob ids
-        mutable std::vector<bool> blobRead;
-        mutable std::vector<QString> blobTexts; // made at the first read
+        mutable std::vector<bool> blobRead;     // text blobs: read yet
+        mutable std::vector<QString> blobTexts; // text blobs: what was read
         QVariant at(size_t row) const;
         void take(Column &&rows);        // adds the rows at the end
     };
@@ -114,6 +117,7 @@ signals:
 
 private:
     std::unique_ptr<TResultCursor> prepare(TdmData &data);
+    void findBlobSources(const TResultCursor &cursor);
     // Shows the rows stored so far: the first time as a new result, then as
     // rows inserted at the end.
     void show();
@@ -125,8 +129,9 @@ private:
     void poll();
     void stopFetch();
     void finishFetch();
-    void readBlobs();
-    void readBlob(const Column &column, size_t row) const;
+    // Reads the text blob of the column in the stored row and of the rows
+    // after it not read yet, by their keys. Throws AppError.
+    void readBlob(size_t column, size_t row) const;
     void connectionClosing(bool keepValues);
     void dropTransaction() const;
 
@@ -140,9 +145,18 @@ private:
     int m_rowCount = 0;   // rows shown
     int m_stored = 0;     // rows stored; more than shown until the next poll
     bool m_active = false;
-    mutable qint64 m_unreadBlobs = 0;
+    // Where a text blob column reads its texts: the table, the field, the
+    // table's key field and the column that holds the key; no key column for
+    // blobs read with their rows.
+    struct BlobSource
+    {
+        QString table, field, keyField;
+        int keyColumn = -1;
+    };
+    std::vector<BlobSource> m_blobSources; // by column
+    std::vector<bool> m_readWithRow;       // by column: blobs read with the row
     mutable std::shared_ptr<TReadTransaction> m_transaction;
-    TdmData *m_data = nullptr;
+    QPointer<TdmData> m_data;
     std::shared_ptr<Fetch> m_fetch; // the reading thread of an OpenInBatches
     QTimer m_pollTimer;
 };

@@ -148,6 +148,8 @@ struct TResultCursor::Private
     std::vector<char> buffer;     // every column's value, then its null flag
     std::vector<Kind> kinds;
     QStringList names;
+    QStringList tables;
+    QStringList fields;
 
     XSQLDA *sqlda() { return reinterpret_cast<XSQLDA *>(descriptor.data()); }
     const XSQLVAR &var(int column) const
@@ -235,6 +237,8 @@ TResultCursor::TResultCursor(std::shared_ptr<TReadTransaction> transaction, cons
         var.sqltype |= 1; // every column reports its nulls
         d->kinds.push_back(kindOf(var));
         d->names << QString::fromUtf8(var.aliasname, var.aliasname_length);
+        d->tables << QString::fromUtf8(var.relname, var.relname_length);
+        d->fields << QString::fromUtf8(var.sqlname, var.sqlname_length);
     }
 }
 
@@ -264,6 +268,21 @@ QStringList TResultCursor::ColumnNames() const
 TResultCursor::Kind TResultCursor::ColumnKind(int column) const
 {
     return d->kinds[size_t(column)];
+}
+
+QString TResultCursor::ColumnTable(int column) const
+{
+    return d->tables[column];
+}
+
+QString TResultCursor::ColumnField(int column) const
+{
+    return d->fields[column];
+}
+
+QByteArray TResultCursor::BlobContents(int column) const
+{
+    return d->transaction->ReadBlob(BlobId(column));
 }
 
 bool TResultCursor::Fetch()

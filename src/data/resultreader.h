@@ -9,10 +9,9 @@
 
 // Results read straight through the database's client library, for the
 // datasets that hold whole results: rows come as the engine fetches them,
-// without a QVariant per value, and a text blob comes as its id, its
-// contents read only when someone asks for them. A blob id can be read while
-// the transaction that fetched it is open, so the reader's transaction is a
-// read-only snapshot that stays open as long as its owner holds ids.
+// without a QVariant per value, and a text blob comes as its id. A blob id
+// can be read only while the transaction that fetched it is open; the
+// reader's transaction is a read-only snapshot.
 //
 // The data module starts every read transaction on its own connection and
 // ends them all before it closes the connection (TdmData::StartReadTransaction).
@@ -82,6 +81,10 @@ public:
     int ColumnCount() const;
     QStringList ColumnNames() const;
     Kind ColumnKind(int column) const;
+    // The table and its field a column reads; empty for a value the
+    // statement computes.
+    QString ColumnTable(int column) const;
+    QString ColumnField(int column) const;
 
     // Runs the prepared statement; the engine may do much of its work here
     // (a sort). Throws AppError. The cursor may then move to another thread:
@@ -101,6 +104,8 @@ public:
     int StampTime(int column) const;
     bool Boolean(int column) const;
     quint64 BlobId(int column) const;
+    // The contents of the row's blob, read now. Throws AppError.
+    QByteArray BlobContents(int column) const;
 
 private:
     struct Private;

@@ -8,6 +8,7 @@
 #include "data/data.h"
 #include "data/sqlfilterclass.h"
 #include "framework/datasource.h"
+#include "framework/listgridmodel.h"
 #include "framework/popupedit.h"
 #include "framework/recordbuffer.h"
 #include "framework/validators.h"
@@ -15,6 +16,7 @@
 
 #include <QAction>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QUuid>
@@ -153,6 +155,11 @@ void TBaseDetailForm::SaveActionExecute()
             m_prompter.error(Messages::text(Msg::CannotSaveWithErrors));
         return;
     }
+    // The user's values go into the row first, to be weighed against what
+    // another machine stored meanwhile.
+    m_dataSource->PostLinks();
+    if (IsEdit && !settleConflicts())
+        return;
     // What BeforeSave changes elsewhere in the database and the row itself
     // are stored together or not at all. A failure is reported by the guard
     // around Save; the dialog stays open with every value in place.
@@ -166,6 +173,68 @@ void TBaseDetailForm::SaveActionExecute()
     });
     AfterSave();
     accept();
+}
+
+namespace {
+
+const QString ConflictText = QStringLiteral(
+    "Someone else changed this record after you opened it, and gave these fields "
+    "other values than you did:\n\n%1\n\n"
+    "Yes keeps your values, No takes theirs; the fields only one of you changed keep "
+    "that change either way. Cancel returns to the record without saving.");
+
+// A value as the question shows it: on one line, long texts cut.
+QString conflictValue(const QVariant &value)
+{
+    QString text = TListGridModel::DisplayText(value).simplified();
+    if (text.isEmpty())
+        return QStringLiteral("(empty)");
+    if (text.size() > 120)
+        text = text.left(117) + QStringLiteral("...");
+    return u'"' + text + u'"';
+}
+
+} // namespace
+
+QString TBaseDetailForm::fieldCaption(const QString &field) const
+{
+    for (const auto &[control, bound] : m_dataSource->Bindings()) {
+        if (bound != field)
+            continue;
+        for (const QLabel *label : findChildren<QLabel *>()) {
+            if (label->buddy() == control) {
+                QString caption = label->text().remove(u'&').trimmed();
+                if (caption.endsWith(u':'))
+                    caption.chop(1);
+                return caption;
+            }
+        }
+        if (!control->accessibleName().isEmpty())
+            return control->accessibleName();
+    }
+    return field;
+}
+
+bool TBaseDetailForm::settleConflicts()
+{
+    const QList<TRecordBuffer::Conflict> conflicts =
+        m_dataset->Conflicts(*dmData, GetTableName(), GetKeyFieldName());
+    if (conflicts.isEmpty())
+        return true;
+    QStringList lines;
+    for (const TRecordBuffer::Conflict &conflict : conflicts)
+        lines << QStringLiteral("%1: yours %2, theirs %3")
+                     .arg(fieldCaption(conflict.field), conflictValue(conflict.mine),
+                          conflictValue(conflict.theirs));
+    const Prompter::Answer answer =
+        m_prompter.message(Prompter::applicationTitle(), ConflictText.arg(lines.join(u'\n')),
+                           Prompter::Icon::Question, Prompter::Buttons::YesNoCancel);
+    // The question let everything else run: the record may have closed.
+    if (answer == Prompter::Answer::Cancel || m_dataset->state() != TRecordBuffer::State::Edit)
+        return false;
+    for (const TRecordBuffer::Conflict &conflict : conflicts)
+        m_dataset->Settle(conflict, answer == Prompter::Answer::Yes);
+    return true;
 }
 
 void TBaseDetailForm::CancelActionExecute()

@@ -85,6 +85,12 @@ protected:
 private:
     bool hasChanges() const;
     int run();
+    // Asks which values to store where another machine changed fields of
+    // this record that the user changed too; false when the user cancelled.
+    bool settleConflicts();
+    // The label of the control that shows the field; the field's name when
+    // it has none.
+    QString fieldCaption(const QString &field) const;
 
     Prompter &m_prompter;
     Clock &m_clock;

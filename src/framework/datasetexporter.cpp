@@ -2,6 +2,7 @@
 
 #include "core/apperror.h"
 #include "core/clock.h"
+#include "core/datetimevalue.h"
 #include "core/messages.h"
 #include "core/prompter.h"
 
@@ -14,7 +15,10 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryFile>
+#include <QTextBoundaryFinder>
+#include <algorithm>
 #include <memory>
+#include <unicode/uchar.h>
 #include <zip.h>
 
 namespace ExportDocument {
@@ -261,17 +265,43 @@ private:
     QByteArray m_evenRow;
 };
 
-// A fixed-width plain text table. Long values are cut to MaxWidth
-// characters and end in "..." so that a row stays one readable line. The
-// widths are known only after the last row, so the rows are kept until then,
-// each as one string of tab-separated cells.
+// The columns a text takes in a fixed-width font: a character with its
+// combining marks, joiners and modifiers takes one, or two when it is wide
+// (East Asian wide and full-width characters, emoji shown as pictures).
+qsizetype displayWidth(const QString &text)
+{
+    // Latin, Greek and Cyrillic letters and their like take one column each.
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x0300; }))
+        return text.size();
+    qsizetype width = 0;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    for (qsizetype end = graphemes.toNextBoundary(); end > 0 && end != start;
+         end = graphemes.toNextBoundary()) {
+        int columns = 1;
+        for (const char32_t c : QStringView(text).sliced(start, end - start).toUcs4()) {
+            const int eastAsian = u_getIntPropertyValue(UChar32(c), UCHAR_EAST_ASIAN_WIDTH);
+            if (eastAsian == U_EA_WIDE || eastAsian == U_EA_FULLWIDTH || c == 0xFE0F
+                || u_hasBinaryProperty(UChar32(c), UCHAR_EMOJI_PRESENTATION))
+                columns = 2;
+        }
+        width += columns;
+        start = end;
+    }
+    return width;
+}
+
+// A fixed-width plain text table, each column as wide as its widest value,
+// so that every value is whole and the columns line up. The widths are known
+// only after the last row, so the rows are kept until then, each as one
+// string of tab-separated cells.
 class TextWriter : public Writer
 {
 public:
     explicit TextWriter(const Parts &parts) : Writer(parts)
     {
         for (const Column &column : parts.columns)
-            m_widths << column.title.size();
+            m_widths << displayWidth(column.title);
     }
 
     void row(int, const QStringList &cells) override
@@ -279,7 +309,7 @@ public:
         QStringList line;
         for (qsizetype i = 0; i < cells.size(); ++i) {
             line << oneLine(cells[i]);
-            m_widths[i] = std::max(m_widths[i], std::min(line[i].size(), MaxWidth));
+            m_widths[i] = std::max(m_widths[i], displayWidth(line[i]));
         }
         m_rows << line.join(u'\t');
     }
@@ -304,20 +334,14 @@ public:
     }
 
 private:
-    static constexpr qsizetype MaxWidth = 50;
-
     void write(const QString &line) { m_out += (line + u'\n').toUtf8(); }
 
     QString layout(const QStringList &cells) const
     {
         QStringList fitted;
         for (qsizetype i = 0; i < cells.size(); ++i) {
-            const qsizetype width = m_widths[i];
-            QString cell = cells[i];
-            if (cell.size() > width)
-                cell = cell.left(width - 3) + QLatin1String("...");
-            fitted << (m_parts.columns[i].number ? cell.rightJustified(width)
-                                                 : cell.leftJustified(width));
+            const QString padding(m_widths[i] - displayWidth(cells[i]), u' ');
+            fitted << (m_parts.columns[i].number ? padding + cells[i] : cells[i] + padding);
         }
         QString line = fitted.join(QLatin1String("  "));
         while (line.endsWith(u' '))
@@ -351,12 +375,13 @@ public:
 
     // Spreadsheets take a field that starts with one of these for a formula
     // (tab and carriage return because some skip them before one); a
-    // leading apostrophe makes them show the text as it is. Numbers and
+    // leading apostrophe makes them show the text as it is. The clipboard's
+    // text is pasted into spreadsheets, so it is guarded alike. Numbers and
     // dates never come here, so a negative amount stays a number.
     QString textCell(const QString &text) const override
     {
         static const QString formulaStart = QStringLiteral("=+-@\t\r");
-        if (m_style != Style::Csv || text.isEmpty() || !formulaStart.contains(text.front()))
+        if (text.isEmpty() || !formulaStart.contains(text.front()))
             return text;
         return u'\'' + text;
     }
@@ -605,6 +630,24 @@ bool numberColumn(const QAbstractItemModel &model, int column)
     return false;
 }
 
+// A date format that writes the year in full: a year of two digits reads as
+// another century in some programs ("12/30/99").
+QString withFullYear(QString format)
+{
+    static const QRegularExpression shortYear(QStringLiteral("(?<!y)yy(?!y)"));
+    return format.replace(shortYear, QStringLiteral("yyyy"));
+}
+
+// A duration as hours, minutes and seconds, the hours going past 24.
+QString durationText(qint64 msecs)
+{
+    const qint64 seconds = msecs / 1000;
+    return QStringLiteral("%1:%2:%3")
+        .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
 QString withRowCount(QString text, int rows)
 {
     return text.replace(QLatin1String("%d"), QString::number(rows));
@@ -646,21 +689,27 @@ TDatasetExporter::TDatasetExporter(const QAbstractItemModel &model)
     : m_model(model),
       m_header(Prompter::applicationTitle()),
       m_footer(Messages::text(Msg::RecordCount)),
-      m_dateFormat(m_locale.dateFormat(QLocale::ShortFormat)),
+      m_dateFormat(withFullYear(m_locale.dateFormat(QLocale::ShortFormat))),
       m_dateTimeFormat(m_locale.dateFormat(QLocale::LongFormat)),
       m_timeFormat(m_locale.timeFormat(QLocale::ShortFormat))
 {
     m_locale.setNumberOptions(QLocale::OmitGroupSeparator);
 }
 
-QString TDatasetExporter::ValueText(const QVariant &value) const
+QString TDatasetExporter::ValueText(const QVariant &value, bool duration) const
 {
     if (value.isNull())
         return {};
+    if (duration && value.typeId() == QMetaType::QTime)
+        return durationText(value.toTime().msecsSinceStartOfDay());
     switch (value.typeId()) {
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QMetaType::QDate: return m_locale.toString(value.toDate(), m_dateFormat);
+    case QMetaType::QDate:
+        // The first day of the calendar stands for a date that is not set.
+        if (value.toDate() == DateTimeValue::origin())
+            return {};
+        return m_locale.toString(value.toDate(), m_dateFormat);
     case QMetaType::QDateTime: return m_locale.toString(value.toDateTime(), m_dateTimeFormat);
     case QMetaType::QTime: return m_locale.toString(value.toTime(), m_timeFormat);
     case QMetaType::Double:
@@ -698,6 +747,10 @@ bool TDatasetExporter::Fill(Writer &writer, QFileDevice *file, const Progress &p
 {
     const int rows = m_model.rowCount();
     const QList<int> columns = writtenColumns();
+    QList<bool> durations;
+    for (int column : columns)
+        durations << m_durationFields.contains(
+            m_model.headerData(column, Qt::Horizontal).toString());
     QStringList cells;
     for (int row = 0; row < rows; ++row) {
         if (row % ProgressStep == 0) {
@@ -707,9 +760,9 @@ bool TDatasetExporter::Fill(Writer &writer, QFileDevice *file, const Progress &p
                 return false;
         }
         cells.clear();
-        for (int column : columns) {
-            const QVariant value = m_model.index(row, column).data();
-            const QString text = ValueText(value);
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            const QVariant value = m_model.index(row, columns[i]).data();
+            const QString text = ValueText(value, durations[i]);
             cells << (isTypedValue(value.typeId()) ? text : writer.textCell(text));
         }
         writer.row(row, cells);

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 
@@ -18,10 +19,10 @@ class Writer;
 // Writes every column of a list, titled by the model's horizontal header, as
 // a document: a header line, the column titles, one line per row, a footer
 // line and the date of the export after "Created:". Numbers are aligned to
-// the right, everything else to the left. In CSV a text that a spreadsheet
-// would take for a formula (one that starts with =, +, -, @, a tab or a
-// carriage return) gets a leading apostrophe; numbers and dates are written
-// as they are.
+// the right, everything else to the left. In CSV and on the clipboard a text
+// that a spreadsheet would take for a formula (one that starts with =, +, -,
+// @, a tab or a carriage return) gets a leading apostrophe; numbers and dates
+// are written as they are.
 class TDatasetExporter
 {
 public:
@@ -50,11 +51,15 @@ public:
     void SetHeader(const QString &text) { m_header = text; }
     void SetFooter(const QString &text) { m_footer = text; }
 
-    // QLocale patterns; by default the locale's short date, long date and
-    // short time formats.
+    // QLocale patterns; by default the locale's short date (with the year in
+    // four digits), long date and short time formats.
     void SetDateFormat(const QString &format) { m_dateFormat = format; }
     void SetDateTimeFormat(const QString &format) { m_dateTimeFormat = format; }
     void SetTimeFormat(const QString &format) { m_timeFormat = format; }
+
+    // The fields (column titles of the model) whose times are durations:
+    // written as hours, minutes and seconds in every locale.
+    void SetDurationFields(const QStringList &fields) { m_durationFields = fields; }
 
     // Where the export date comes from; the system clock when not set.
     void SetClock(const Clock *clock) { m_clock = clock; }
@@ -73,8 +78,10 @@ public:
     bool CopyToClipboard(const Progress &progress = {}) const;
 
     // A value as every format shows it: Booleans as "True"/"False", dates,
-    // date-times and times in the formats above, numbers without grouping.
-    QString ValueText(const QVariant &value) const;
+    // date-times and times in the formats above, the first day of the
+    // calendar (30 Dec 1899, a date not set) as nothing, a duration's time as
+    // "hh:mm:ss", numbers without grouping.
+    QString ValueText(const QVariant &value, bool duration = false) const;
 
 private:
     ExportDocument::Parts DocumentParts() const;
@@ -93,4 +100,5 @@ private:
     QString m_dateFormat;
     QString m_dateTimeFormat;
     QString m_timeFormat;
+    QStringList m_durationFields;
 };

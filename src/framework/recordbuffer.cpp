@@ -124,6 +124,39 @@ QStringList TRecordBuffer::ChangedFields() const
     return changed;
 }
 
+QList<TRecordBuffer::Conflict> TRecordBuffer::Conflicts(TdmData &data, const QString &table,
+                                                       const QString &keyField) const
+{
+    const QStringList changed = ChangedFields();
+    if (changed.isEmpty() || m_state != State::Edit)
+        return {};
+    TSQLQuery query(data);
+    query.SetSQL(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :ORIGINAL_KEY")
+                     .arg(changed.join(QStringLiteral(", ")), table, keyField));
+    query.ParamByName(QStringLiteral("ORIGINAL_KEY"), m_original[size_t(index(keyField))]);
+    query.Open();
+    if (!query.Next())
+        return {};
+    QList<Conflict> conflicts;
+    for (int i = 0; i < changed.size(); ++i) {
+        const size_t field = size_t(index(changed[i]));
+        const QVariant stored = normalised(query.query().value(i));
+        if (!same(stored, m_original[field]) && !same(stored, m_values[field]))
+            conflicts.append({changed[i], m_values[field], stored});
+    }
+    return conflicts;
+}
+
+void TRecordBuffer::Settle(const Conflict &conflict, bool keepMine)
+{
+    const int i = index(conflict.field);
+    if (i < 0)
+        return;
+    m_original[size_t(i)] = conflict.theirs;
+    if (!keepMine)
+        SetValue(conflict.field, conflict.theirs);
+}
+
 void TRecordBuffer::Apply(TdmData &data, const QString &table, const QString &keyField)
 {
     const QStringList changed = ChangedFields();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
@@ -40,6 +41,23 @@ public:
     void SetValue(const QString &field, const QVariant &value);
     bool Modified() const { return m_modified; }
     QStringList ChangedFields() const; // columns whose value differs from the loaded one
+
+    // A column this edit changed that someone else (another machine on the
+    // same database) changed too, to another value, after the row was loaded
+    // or last stored.
+    struct Conflict
+    {
+        QString field;
+        QVariant mine;
+        QVariant theirs; // as the table holds it now
+    };
+    // Reads the stored row by its loaded key; none for a new row or a row
+    // that is gone. Throws the database's error.
+    QList<Conflict> Conflicts(TdmData &data, const QString &table, const QString &keyField) const;
+    // Settles a conflict: the other value becomes the one this edit started
+    // from, so that Apply writes this edit's value only when it is kept;
+    // otherwise the column takes the other value.
+    void Settle(const Conflict &conflict, bool keepMine);
 
     // Writes the row to the table: the whole new row, or the changed columns of
     // the edited row found by its loaded key. Throws the database's error, or

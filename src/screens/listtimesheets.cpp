@@ -10,6 +10,7 @@
 #include "data/clientdataset.h"
 #include "data/data.h"
 #include "data/sqlfilterclass.h"
+#include "framework/datasetexporter.h"
 #include "framework/dateedit.h"
 #include "framework/editbutton.h"
 #include "framework/editoptions.h"
@@ -52,6 +53,7 @@ TListTimesheetsFrame::TListTimesheetsFrame(Prompter &prompter, Clock &clock, QWi
 {
     setObjectName(QStringLiteral("ListTimesheetsFrame"));
     ListGrid->setAccessibleName(QStringLiteral("Timesheets"));
+    DatasetExporter()->SetDurationFields({DurationField, PauseField});
 
     // Four criteria, one below the other; the box is taller than a list's
     // usual one so that the record count still fits below them.

@@ -139,10 +139,10 @@ private slots:
         compareRows(dataset, AllTypes);
     }
 
-    // The blob ids stay readable for as long as the dataset holds them: after
-    // the statement ended, after other statements ran and after the row
-    // changed in the database, the list reads the text its row had.
-    void blobsStayReadableAfterTheListMovedOn()
+    // A text is read by its row's key when it is first asked for: after the
+    // statement ended and other statements ran, the list reads the text the
+    // row has then, and nothing for a row deleted since.
+    void textsAreReadByTheRowsKey()
     {
         AppFixture f;
         addCategories(f, 300);
@@ -152,9 +152,40 @@ private slots:
         f.exec("UPDATE CATEGORIES SET CA_DESCRIPTION = 'changed' WHERE CA_PK = '{00000}'");
         f.exec("DELETE FROM CATEGORIES WHERE CA_PK = '{00299}'");
         QCOMPARE(f.value("SELECT COUNT(*) FROM CATEGORIES").toInt(), 299);
-        QCOMPARE(dataset.Value(299, "CA_DESCRIPTION").toString(), QString("note 299"));
-        QCOMPARE(dataset.Value(0, "CA_DESCRIPTION").toString(), QString("note 0"));
+        QCOMPARE(dataset.Value(299, "CA_DESCRIPTION").toString(), QString());
+        QCOMPARE(dataset.Value(0, "CA_DESCRIPTION").toString(), QString("changed"));
         QCOMPARE(dataset.Value(150, "CA_DESCRIPTION").toString(), QString("note 150"));
+        QCOMPARE(dataset.Value(298, "CA_DESCRIPTION").toString(), QString("note 298"));
+    }
+
+    // The rows are read in a snapshot that ends with the last row: while
+    // another machine changes a row again and again, no list holds back the
+    // clean-up of its old versions.
+    void noSnapshotOutlivesTheFetch()
+    {
+        AppFixture f;
+        addCategories(f, 300);
+        TdmData other(f.prompter, *ProgramOptions);
+        other.DataModuleCreate();
+        TClientDataset::SetBatchSizes(1, 0);
+        TClientDataset dataset;
+        dataset.SetCommandText("SELECT * FROM CATEGORIES ORDER BY CA_NAME");
+        dataset.OpenInBatches(*dmData);
+        QVERIFY(dataset.Fetching());
+        QVERIFY(dataset.FetchAll());
+        QCOMPARE(dataset.Value(250, "CA_DESCRIPTION").toString(), QString("note 250"));
+
+        for (int i = 1; i <= 50; ++i)
+            ExecuteStatement(other, "UPDATE CATEGORIES SET CA_DESCRIPTION = :D WHERE CA_PK = '{00007}'",
+                             {{"D", QString("changed %1").arg(i)}});
+        TSQLQuery snapshots(other);
+        snapshots.SetSQL("SELECT COUNT(*) FROM MON$TRANSACTIONS "
+                         "WHERE MON$READ_ONLY = 1 AND MON$ISOLATION_MODE = 1");
+        snapshots.Open();
+        QVERIFY(snapshots.Next());
+        QCOMPARE(snapshots.query().value(0).toInt(), 0);
+        QCOMPARE(dataset.Value(7, "CA_DESCRIPTION").toString(), QString("changed 50"));
+        QCOMPARE(dataset.Value(8, "CA_DESCRIPTION").toString(), QString("note 8"));
     }
 
     // A blob the statement makes (not one stored in a table) is read as well.
@@ -171,9 +202,9 @@ private slots:
         QCOMPARE(dataset.Value(0, "MADE").toString(), QString("Category 00000 made"));
     }
 
-    // Closed for a backup or a restore, the connection takes the ids' meaning
-    // with it: the dataset reads its rows and texts first. Closed for good,
-    // a text not read says so.
+    // Closed for a backup or a restore, the connection takes the rows still
+    // to come with it: the dataset reads them first, and its texts after the
+    // connection opened again. Closed for good, a text not read says so.
     void closingTheConnection_data()
     {
         QTest::addColumn<bool>("forGood");
@@ -222,9 +253,12 @@ private slots:
         TClientDataset dataset;
         dataset.SetCommandText("SELECT * FROM CATEGORIES ORDER BY CA_NAME");
         dataset.Open(*dmData);
-        QCOMPARE(dataset.Value(0, "CA_DESCRIPTION").toString(), QString("note 0"));
+        // A text is read with those of the rows after it, not before it.
+        QCOMPARE(dataset.Value(2, "CA_DESCRIPTION").toString(), QString("note 2"));
         dmData->CloseData();
-        QCOMPARE(dataset.Value(0, "CA_DESCRIPTION").toString(), QString("note 0"));
+        delete dmData;
+        dmData = nullptr;
+        QCOMPARE(dataset.Value(2, "CA_DESCRIPTION").toString(), QString("note 2"));
         const QString error = errorOf([&] { dataset.Value(1, "CA_DESCRIPTION"); });
         QVERIFY2(error.contains("no longer available"), qPrintable(error));
         QVERIFY(dataset.data(dataset.index(1, dataset.FieldIndex("CA_DESCRIPTION"))).isNull());

@@ -200,6 +200,20 @@ private slots:
         QCOMPARE(r[1].key, QString("{88888888-8888-8888-8888-888888888888}"));
     }
 
+    // Durations as hours, minutes and seconds, full years, unset dates empty.
+    void ourListExportReadsDurations()
+    {
+        const TImportReading reading = read("zorvant_list_durations.csv");
+        const auto &r = reading.records;
+        QVERIFY(reading.unreadable.empty());
+        QCOMPARE(r.size(), size_t(2));
+        QCOMPARE(r[0].start, local(2024, 3, 4, 9, 0));
+        QCOMPARE(r[0].durationMs, 105 * Minute);
+        QCOMPARE(r[0].pauseMs, 15 * Minute);
+        QCOMPARE(r[1].durationMs, 23 * 60 * Minute + 59 * Minute + 59000);
+        QCOMPARE(r[1].pauseMs, qint64(0));
+    }
+
     void encodingsAreRecognised_data()
     {
         QTest::addColumn<QByteArray>("bytes");

@@ -124,7 +124,7 @@ private slots:
                               << QStringList{"Tom &amp; &quot;Jerry&quot; {x}",
                                              "Zoë Müller<br>Second line",
                                              "<td class=\"number\">12,5</td>",
-                                             "02.03.26",
+                                             "02.03.2026",
                                              "14:05",
                                              "Montag, 5. Januar 2026",
                                              "True",
@@ -133,10 +133,10 @@ private slots:
                                              "<a href=\"mailto:info@example.com\">"};
         QTest::newRow("word") << Format::Word
                               << QStringList{"Tom & \"Jerry\" {x}", "Zoë Müller\nSecond line",
-                                             "12,5", "1234,25", "02.03.26", "14:05", "True"};
+                                             "12,5", "1234,25", "02.03.2026", "14:05", "True"};
         QTest::newRow("text") << Format::Text
                               << QStringList{"Tom & \"Jerry\" {x}", "Zoë Müller Second line",
-                                             "   12,5", "02.03.26", "Montag, 5. Januar 2026",
+                                             "   12,5", "02.03.2026", "Montag, 5. Januar 2026",
                                              "False"};
         QTest::newRow("rtf") << Format::Rtf
                              << QStringList{"Tom & \"Jerry\" \\{x\\}",
@@ -145,7 +145,7 @@ private slots:
         QTest::newRow("csv") << Format::Csv
                              << QStringList{"\"Tom & \"\"Jerry\"\" {x}\"",
                                             "\"Zoë Müller\nSecond line\"", "\"12,5\"",
-                                            "02.03.26", "\"Montag, 5. Januar 2026\""};
+                                            "02.03.2026", "\"Montag, 5. Januar 2026\""};
     }
 
     void fileHoldsTheWholeListEscaped()
@@ -165,46 +165,113 @@ private slots:
             QVERIFY2(text.contains(fragment), qPrintable(fragment + " not in:\n" + text));
     }
 
-    // One cell exported as CSV: the field as the file holds it. The test
-    // case runs in the German locale, so a decimal comma makes a number quoted.
+    // One cell exported as CSV or for the clipboard: the field as the file
+    // holds it. The test case runs in the German locale, so a decimal comma
+    // makes a number quoted.
     void csvMarksTextsThatSpreadsheetsTakeForFormulas_data()
     {
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("field");
+        QTest::addColumn<Format>("format");
         QTest::newRow("formula") << QVariant("=HYPERLINK(\"http://x\",\"y\")")
-                                 << "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"";
-        QTest::newRow("plus") << QVariant("+49 30 1234") << "'+49 30 1234";
-        QTest::newRow("minus") << QVariant("-2+3") << "'-2+3";
-        QTest::newRow("at") << QVariant("@SUM(A1:A2)") << "'@SUM(A1:A2)";
-        QTest::newRow("tab") << QVariant("\t=1+1") << "'\t=1+1";
-        QTest::newRow("carriage return") << QVariant("\r=1+1") << "\"'\r=1+1\"";
-        QTest::newRow("text blob") << QVariant(QByteArray("=1+1")) << "'=1+1";
-        QTest::newRow("sign inside") << QVariant("a=b-c") << "a=b-c";
-        QTest::newRow("apostrophe already") << QVariant("'=x") << "'=x";
-        QTest::newRow("blank first") << QVariant(" =x") << "\" =x\"";
-        QTest::newRow("empty") << QVariant("") << "";
-        QTest::newRow("negative number") << QVariant(-12.5) << "\"-12,5\"";
-        QTest::newRow("negative integer") << QVariant(-3) << "-3";
-        QTest::newRow("date") << QVariant(QDate(2026, 3, 2)) << "02.03.26";
-        QTest::newRow("time") << QVariant(QTime(14, 5)) << "14:05";
-        QTest::newRow("Boolean") << QVariant(false) << "False";
+                                 << "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"" << Format::Csv;
+        QTest::newRow("plus") << QVariant("+49 30 1234") << "'+49 30 1234" << Format::Csv;
+        QTest::newRow("minus") << QVariant("-2+3") << "'-2+3" << Format::Csv;
+        QTest::newRow("at") << QVariant("@SUM(A1:A2)") << "'@SUM(A1:A2)" << Format::Csv;
+        QTest::newRow("tab") << QVariant("\t=1+1") << "'\t=1+1" << Format::Csv;
+        QTest::newRow("carriage return") << QVariant("\r=1+1") << "\"'\r=1+1\"" << Format::Csv;
+        QTest::newRow("text blob") << QVariant(QByteArray("=1+1")) << "'=1+1" << Format::Csv;
+        QTest::newRow("sign inside") << QVariant("a=b-c") << "a=b-c" << Format::Csv;
+        QTest::newRow("apostrophe already") << QVariant("'=x") << "'=x" << Format::Csv;
+        QTest::newRow("blank first") << QVariant(" =x") << "\" =x\"" << Format::Csv;
+        QTest::newRow("empty") << QVariant("") << "" << Format::Csv;
+        QTest::newRow("negative number") << QVariant(-12.5) << "\"-12,5\"" << Format::Csv;
+        QTest::newRow("negative integer") << QVariant(-3) << "-3" << Format::Csv;
+        QTest::newRow("date") << QVariant(QDate(2026, 3, 2)) << "02.03.2026" << Format::Csv;
+        QTest::newRow("time") << QVariant(QTime(14, 5)) << "14:05" << Format::Csv;
+        QTest::newRow("Boolean") << QVariant(false) << "False" << Format::Csv;
+        QTest::newRow("clipboard formula") << QVariant("=1+1") << "'=1+1" << Format::Clipboard;
+        QTest::newRow("clipboard at") << QVariant("@SUM(A1:A2)") << "'@SUM(A1:A2)"
+                                      << Format::Clipboard;
+        QTest::newRow("clipboard tab") << QVariant("\t=1+1") << "' =1+1" << Format::Clipboard;
+        QTest::newRow("clipboard negative number") << QVariant(-12.5) << "-12,5"
+                                                   << Format::Clipboard;
     }
 
     void csvMarksTextsThatSpreadsheetsTakeForFormulas()
     {
         QFETCH(QVariant, value);
         QFETCH(QString, field);
+        QFETCH(Format, format);
         QStandardItemModel model(1, 1);
         model.setHorizontalHeaderLabels({"CL_NAME"});
         model.setData(model.index(0, 0), value);
         TDatasetExporter exporter(model);
         const QString path = m_dir.filePath(QStringLiteral("cell.csv"));
 
-        QVERIFY(exporter.ExportToFile(Format::Csv, path));
+        QVERIFY(exporter.ExportToFile(format, path));
 
         // The byte order mark and header line, the titles, the cell.
-        const QStringList lines = readFile(path).split(QStringLiteral("\r\n"));
+        const QStringList lines = readFile(path).split(
+            format == Format::Csv ? QStringLiteral("\r\n") : QStringLiteral("\n"));
         QCOMPARE(lines.value(2), field);
+    }
+
+    // In an American English locale the short date has a year of two digits
+    // and the short time is a time of day with AM or PM.
+    void durationsAndDatesReadTheSameInEveryLocale()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QStandardItemModel model;
+        model.setHorizontalHeaderLabels({"TS_STARTDATE", "TS_ENDDATE", "TS_DURATION", "TS_PAUSE"});
+        const QDate unset(1899, 12, 30);
+        const QList<QVariantList> rows = {
+            {QDate(2026, 1, 5), unset, QTime(0, 0), QTime(0, 5, 30)},
+            {QDate(1999, 12, 30), QDate(2026, 1, 6), QTime(23, 59, 59), QVariant(QMetaType(QMetaType::QTime))},
+        };
+        for (const QVariantList &values : rows) {
+            QList<QStandardItem *> items;
+            for (const QVariant &value : values) {
+                items << new QStandardItem;
+                items.last()->setData(value, Qt::DisplayRole);
+            }
+            model.appendRow(items);
+        }
+        TDatasetExporter exporter(model);
+        exporter.SetDurationFields({"TS_DURATION", "TS_PAUSE"});
+        const QString path = m_dir.filePath(QStringLiteral("american.csv"));
+
+        const bool written = exporter.ExportToFile(Format::Csv, path);
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+
+        QVERIFY(written);
+        const QStringList lines = readFile(path).split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.mid(2, 2), QStringList({"1/5/2026,,00:00:00,00:05:30",
+                                               "12/30/1999,1/6/2026,23:59:59,"}));
+    }
+
+    // A character that takes two columns, or a character with a mark or a
+    // modifier, keeps the columns after it in line; no value is cut.
+    void textColumnsLineUpWhateverTheCharacters()
+    {
+        QStandardItemModel model;
+        model.setHorizontalHeaderLabels({"NAME", "NOTES"});
+        const QString note = QStringLiteral("A note of more than fifty characters, all of which "
+                                            "are kept in the text export.");
+        for (const QString &name : {QStringLiteral("👍🏽ok"), QStringLiteral("cafe\u0301"),
+                                    QStringLiteral("日本"), QStringLiteral("abcd")})
+            model.appendRow({new QStandardItem(name), new QStandardItem(note)});
+        TDatasetExporter exporter(model);
+        exporter.SetHeader(QStringLiteral("Notes"));
+        const QString path = m_dir.filePath(QStringLiteral("aligned.txt"));
+
+        QVERIFY(exporter.ExportToFile(Format::Text, path));
+
+        const QStringList lines = readFile(path).split(u'\n');
+        QCOMPARE(lines.mid(2, 6),
+                 QStringList({"NAME  NOTES", "----  " + QString(note.size(), u'-'),
+                              QStringLiteral("👍🏽ok  ") + note, QStringLiteral("cafe\u0301  ") + note,
+                              QStringLiteral("日本  ") + note, "abcd  " + note}));
     }
 
     void cancelledExportWritesNothing()
@@ -263,7 +330,7 @@ private slots:
 
         const QString text = QGuiApplication::clipboard()->text();
         QVERIFY2(text.contains(QStringLiteral("CL_NAME\tCL_RATE")), qPrintable(text));
-        QVERIFY(text.contains(QStringLiteral("Tom & \"Jerry\" {x}\t12,5\t02.03.26")));
+        QVERIFY(text.contains(QStringLiteral("Tom & \"Jerry\" {x}\t12,5\t02.03.2026")));
         QVERIFY(text.contains(QStringLiteral("Zoë Müller Second line\t1234,25")));
         QVERIFY(text.contains(QStringLiteral("Created: Montag, 4. Mai 2026")));
         QCOMPARE(prompter.texts(), QStringList{QStringLiteral("Data was copied to clipboard!")});

@@ -172,6 +172,69 @@ private slots:
         frame->EditAction->trigger();
     }
 
+    // Another machine changes the client while its dialog is open here. A
+    // field both changed, to different values, is asked about with both
+    // values; a field only one of them changed keeps that change.
+    void aFieldBothMachinesChangedIsAskedAbout_data()
+    {
+        QTest::addColumn<QString>("theirContact"); // empty: they leave it
+        QTest::addColumn<int>("answer");           // -1: no question
+        QTest::addColumn<QString>("storedContact");
+        QTest::addColumn<QString>("shownContact");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("other fields merge") << "" << -1 << "ZOE Mine" << "ZOE Mine" << true;
+        QTest::newRow("the same value") << "ZOE Mine" << -1 << "ZOE Mine" << "ZOE Mine" << true;
+        QTest::newRow("keep mine") << "Theirs" << int(Prompter::Answer::Yes) << "ZOE Mine"
+                                   << "ZOE Mine" << true;
+        QTest::newRow("take theirs") << "Theirs" << int(Prompter::Answer::No) << "Theirs" << "Theirs"
+                                     << true;
+        QTest::newRow("cancel") << "Theirs" << int(Prompter::Answer::Cancel) << "Theirs"
+                                << "ZOE Mine" << false;
+    }
+
+    void aFieldBothMachinesChangedIsAskedAbout()
+    {
+        QFETCH(QString, theirContact);
+        QFETCH(int, answer);
+        QFETCH(QString, storedContact);
+        QFETCH(QString, shownContact);
+        QFETCH(bool, saved);
+        TdmData other(f->prompter, *ProgramOptions);
+        other.DataModuleCreate();
+        if (answer >= 0)
+            f->prompter.answer({Prompter::Answer(answer)});
+        QString shown;
+        auto form = TBaseDetailForm::Create<TClientDetailForm>(f->prompter, f->clock);
+        f->prompter.dialogScripts.enqueue([&](QDialog &d) {
+            auto &form = static_cast<TClientDetailForm &>(d);
+            ExecuteStatement(other, "UPDATE CLIENT SET CL_PHONE = '555' WHERE CL_PK = '{A}'");
+            if (!theirContact.isEmpty())
+                ExecuteStatement(other, "UPDATE CLIENT SET CL_CONTACT = :C WHERE CL_PK = '{A}'",
+                                 {{"C", theirContact}});
+            QTest::keyClick(form.ContactEdit, Qt::Key_End);
+            QTest::keyClicks(form.ContactEdit, " Mine");
+            QTest::keyClicks(form.EmailEdit, "zoe@acme.example");
+            form.SaveAction()->trigger();
+            shown = form.ContactEdit->text();
+        });
+
+        QCOMPARE(form->EditRecord("{A}"), saved);
+
+        QCOMPARE(f->prompter.messages.size(), answer >= 0 ? 1 : 0);
+        if (answer >= 0) {
+            QCOMPARE(f->prompter.messages[0].icon, Prompter::Icon::Question);
+            QCOMPARE(f->prompter.messages[0].buttons, Prompter::Buttons::YesNoCancel);
+            const QString text = f->prompter.messages[0].text;
+            QVERIFY2(text.contains("Contact Name: yours \"ZOE Mine\", theirs \"Theirs\""), qPrintable(text));
+            QVERIFY2(!text.contains("mail"), qPrintable(text));
+        }
+        QCOMPARE(shown, shownContact);
+        QCOMPARE(f->value("SELECT CL_CONTACT FROM CLIENT WHERE CL_PK = '{A}'").toString(), storedContact);
+        QCOMPARE(f->value("SELECT CL_PHONE FROM CLIENT WHERE CL_PK = '{A}'").toString(), QString("555"));
+        QCOMPARE(f->value("SELECT CL_EMAIL FROM CLIENT WHERE CL_PK = '{A}'").toString(),
+                 saved ? QString("zoe@acme.example") : QString());
+    }
+
     void labelsNameTheirEdits()
     {
         auto form = TBaseDetailForm::Create<TClientDetailForm>(f->prompter, f->clock);

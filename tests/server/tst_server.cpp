@@ -7,6 +7,7 @@
 #include "data/clientdataset.h"
 #include "framework/recordbuffer.h"
 #include "timer/projecttimer.h"
+#include "app/main.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -293,6 +294,31 @@ private slots:
         QVERIFY(desk.lastMessage().contains("20260504110000_zorvantdb_before_restore.fbk"));
         QCOMPARE(laptop.categories(), (QStringList{"After", "Before"}));
         QCOMPARE(desk.categories(), (QStringList{"After", "Before"}));
+    }
+
+    // A server that refuses the program's password: start-up says so once,
+    // not once for every step that needs the database.
+    void aRefusedPasswordIsReportedOnceAtStartUp()
+    {
+        {
+            Machine desk(server->location());
+            ExecuteStatement(desk.data, "ALTER USER SYSDBA PASSWORD 'changed' USING PLUGIN Srp");
+        }
+        ProgramFolder folder(false, true);
+        folder.enter();
+        {
+            TProgramOptions options(folder.path());
+            options.SetDefaults();
+            options.DataLocation = server->location();
+            options.SaveOptions();
+        }
+        FakePrompter prompter;
+        FakeClock clock;
+        TMainForm form(prompter, clock, folder.path());
+        QCOMPARE(prompter.messages.size(), 1);
+        QCOMPARE(prompter.messages[0].icon, Prompter::Icon::Error);
+        QVERIFY2(prompter.messages[0].text.contains("password", Qt::CaseInsensitive),
+                 qPrintable(prompter.messages[0].text));
     }
 
     void aServerThatIsDownIsReportedAtOnce()

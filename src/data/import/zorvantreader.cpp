@@ -1,8 +1,11 @@
 #include "data/import/zorvantreader.h"
 
 #include "data/import/importtimes.h"
+#include "data/import/importvalues.h"
 
 #include <QUuid>
+
+#include <algorithm>
 
 namespace {
 
@@ -65,6 +68,12 @@ std::optional<qint64> TZorvantReader::timeValue(const QString &text, const char 
 {
     if (text.isEmpty())
         return std::nullopt;
+    // Older versions wrote the machine's time of day ("12:15 AM" for a
+    // quarter of an hour).
+    if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetter(); }))
+        return timeOfDay(text, what);
+    if (const auto duration = ImportValues::Duration(text))
+        return duration;
     return timeOfDay(text, what);
 }
 

@@ -5,7 +5,9 @@
 // Our own CSV export of the Timesheets list, whose columns are the list's
 // fields (TS_PK, TS_STARTDATE, ..., PR_NAME, CL_NAME, CA_NAME): a title line
 // above them, dates, times and numbers as the exporting machine shows them,
-// unset dates as 30 Dec 1899, two footer lines; the same columns with one
+// durations as hours, minutes and seconds (or, from older versions, as a time
+// of day), unset dates empty (or, from older versions, as 30 Dec 1899), two
+// footer lines; the same columns with one
 // header row, ISO 8601 dates and times, a decimal point and unset values
 // empty are read too. Columns the user hid are missing; the record's keys,
 // when present, are kept.
@@ -23,8 +25,8 @@ protected:
 
 private:
     QString key(const Row &row, int column, const char *what) const;
-    // A TIME column: a duration written as a time of day ("1:45 AM" in an
-    // American list export).
+    // A TIME column: a duration written as hours, minutes and seconds, or as
+    // a time of day ("1:45 AM" in an American list export of older versions).
     std::optional<qint64> timeValue(const QString &text, const char *what) const;
 
     int m_columns = 0;
