@@ -162,6 +162,13 @@ void TMainForm::createActions()
     qApp->installEventFilter(this);
     OptionsAction = MakeAction(this, "OptionsAction", QStringLiteral("&Options..."), {},
                            QStyle::SP_FileDialogDetailedView);
+    MarkInvoicedAction = MakeAction(this, "MarkInvoicedAction", QStringLiteral("Mark as &Invoiced..."),
+                                    QStringLiteral("Mark the billable records the Timesheets page "
+                                                   "lists as invoiced."));
+    UnmarkInvoiceAction = MakeAction(this, "UnmarkInvoiceAction", QStringLiteral("&Unmark Invoice..."),
+                                     QStringLiteral("Take an invoice away from its records."));
+    InvoiceHistoryAction = MakeAction(this, "InvoiceHistoryAction", QStringLiteral("Invoice &History"),
+                                      QStringLiteral("Every mark and unmark, newest first."));
     ClientAction = MakeAction(this, "ClientAction", QStringLiteral("&Client"),
                           QStringLiteral("Add new client."), QStyle::SP_DirHomeIcon);
     ProjectAction = MakeAction(this, "ProjectAction", QStringLiteral("&Project"),
@@ -203,6 +210,16 @@ void TMainForm::createActions()
     BindGuarded(ProjectAction, m_prompter, [this] { AddRecordWith<TProjectDetailForm>(); });
     BindGuarded(TimesheetAction, m_prompter, [this] { AddRecordWith<TTimesheetDetailForm>(); });
     BindGuarded(OptionsAction, m_prompter, [this] { OptionsActionExecute(); });
+    for (auto [own, ofList] : {std::pair{MarkInvoicedAction, &TListTimesheetsFrame::MarkInvoicedAction},
+                               std::pair{UnmarkInvoiceAction, &TListTimesheetsFrame::UnmarkInvoiceAction},
+                               std::pair{InvoiceHistoryAction, &TListTimesheetsFrame::InvoiceHistoryAction}}) {
+        BindGuarded(own, m_prompter, [this, ofList] {
+            OpenListPage(QStringLiteral("Timesheets"));
+            if (QWidget *page = m_pages->currentWidget())
+                if (auto *list = page->findChild<TListTimesheetsFrame *>())
+                    (list->*ofList)->trigger();
+        });
+    }
     BindGuarded(CustomTimesheetReportAction, m_prompter, [this] {
         TCustomPrintTimesheetForm form(m_prompter, m_clock, this);
         m_prompter.runDialog(form);
@@ -225,7 +242,10 @@ void TMainForm::createMenus()
     reports->addActions({ListClientsRptAction, ListProjectsRptAction, ListTimesheetsRptAction});
     reports->addSeparator();
     reports->addAction(CustomTimesheetReportAction);
-    menuBar()->addMenu(QStringLiteral("&Tools"))->addAction(OptionsAction);
+    QMenu *toolsMenu = menuBar()->addMenu(QStringLiteral("&Tools"));
+    toolsMenu->addActions({MarkInvoicedAction, UnmarkInvoiceAction, InvoiceHistoryAction});
+    toolsMenu->addSeparator();
+    toolsMenu->addAction(OptionsAction);
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->addActions({HelpAction, AboutAction});
 

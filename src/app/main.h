@@ -42,6 +42,9 @@ public:
     Clock &clock() const { return m_clock; }
 
     // Commands, shared by the menu bar, the tool bar and the tray menu.
+    // Tools > Mark as Invoiced..., Unmark Invoice..., Invoice History: the
+    // Timesheets page's own commands, run on that page (opened when needed).
+    QAction *MarkInvoicedAction, *UnmarkInvoiceAction, *InvoiceHistoryAction;
     QAction *ExitAction, *OptionsAction, *ClientAction, *ProjectAction, *TimesheetAction,
         *AboutAction, *ImportAction, *BackupAction, *RestoreAction, *ListClientsRptAction,
         *ListProjectsRptAction, *ListTimesheetsRptAction, *CustomTimesheetReportAction,

@@ -463,6 +463,10 @@ void TBaseListFrame::DeleteActionExecute()
     // The record current now is the one deleted: while the question is open
     // the list may go on loading and make another row current.
     const QString key = CurrentValue(GetKeyFieldName()).toString();
+    if (const QString refusal = DeleteRefusal(key); !refusal.isEmpty()) {
+        m_prompter.warning(refusal);
+        return;
+    }
     if (!m_prompter.confirm(Messages::text(Msg::ConfirmDelete)))
         return;
     if (ProgramOptions->ForceBackupBeforeDelete)

@@ -68,6 +68,9 @@ public:
     virtual void PrepareReport() {}
     void SetupFrame();
     virtual void RemoveRecord(const QString &key);
+    // Why the record with the key must not be deleted, empty when it may;
+    // asked before the confirmation.
+    virtual QString DeleteRefusal(const QString &) { return {}; }
     virtual QString GetKeyFieldName() const { return {}; }
     virtual QString GetTableName() const { return {}; }
 

@@ -1,6 +1,7 @@
 #include "screens/listclients.h"
 
 #include "data/data.h"
+#include "data/invoicing.h"
 #include "data/sqlfilterclass.h"
 #include "framework/editoptions.h"
 #include "screens/client.h"
@@ -66,6 +67,16 @@ void TListClientsFrame::RefreshList()
 void TListClientsFrame::PrepareReport()
 {
     ListReportName = QStringLiteral("listclients");
+}
+
+QString TListClientsFrame::DeleteRefusal(const QString &key)
+{
+    const int invoiced = Invoicing::InvoicedRecordsOfClient(*dmData, key);
+    if (invoiced == 0)
+        return {};
+    return QStringLiteral("The client %1 holds %2 invoiced records and cannot be deleted.")
+        .arg(CurrentValue(QStringLiteral("CL_NAME")).toString())
+        .arg(invoiced);
 }
 
 void TListClientsFrame::RemoveRecord(const QString &key)

@@ -20,6 +20,7 @@ public:
     void RefreshList() override;
     void PrepareReport() override;
     void RemoveRecord(const QString &key) override;
+    QString DeleteRefusal(const QString &key) override;
 
     QLineEdit *ClientName;  // search: the client's name
     QLineEdit *ContactName; // search: the contact's name

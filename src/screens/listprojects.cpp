@@ -3,6 +3,7 @@
 #include "core/apperror.h"
 #include "data/clientdataset.h"
 #include "data/data.h"
+#include "data/invoicing.h"
 #include "data/sqlfilterclass.h"
 #include "framework/editbutton.h"
 #include "framework/editoptions.h"
@@ -87,6 +88,16 @@ void TListProjectsFrame::PrepareReport()
 {
     ListDataset->SetIndexFieldNames(QStringLiteral("CL_NAME;PR_NAME"));
     ListReportName = QStringLiteral("listprojects");
+}
+
+QString TListProjectsFrame::DeleteRefusal(const QString &key)
+{
+    const int invoiced = Invoicing::InvoicedRecordsOfProject(*dmData, key, false);
+    if (invoiced == 0)
+        return {};
+    return QStringLiteral("The project %1 holds %2 invoiced records and cannot be deleted.")
+        .arg(CurrentValue(QStringLiteral("PR_NAME")).toString())
+        .arg(invoiced);
 }
 
 void TListProjectsFrame::RemoveRecord(const QString &key)

@@ -23,6 +23,7 @@ public:
     void RefreshList() override;
     void PrepareReport() override;
     void RemoveRecord(const QString &key) override;
+    QString DeleteRefusal(const QString &key) override;
     void ClientNameClickBtn();
 
     TEditButton *ClientName; // search: the client, filled by the picker only

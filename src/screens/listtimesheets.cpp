@@ -9,6 +9,7 @@
 #include "core/messages.h"
 #include "data/clientdataset.h"
 #include "data/data.h"
+#include "data/invoicing.h"
 #include "data/sqlfilterclass.h"
 #include "framework/datasetexporter.h"
 #include "framework/dateedit.h"
@@ -17,6 +18,9 @@
 #include "framework/listgridmodel.h"
 #include "framework/validators.h"
 #include "core/durations.h"
+#include "screens/invoicehistory.h"
+#include "screens/markinvoiced.h"
+#include "screens/unmarkinvoice.h"
 #include "screens/selectclientproject.h"
 #include "screens/timesheet.h"
 #include "screens/timesheetfields.h"
@@ -26,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolBar>
@@ -131,6 +136,24 @@ TListTimesheetsFrame::TListTimesheetsFrame(Prompter &prompter, Clock &clock, QWi
     HideToolBarButton(PrintAction);
     JvToolBar1->addWidget(PrintButton);
 
+    MarkInvoicedAction = MakeAction(this, "MarkInvoicedAction", QStringLiteral("Mark as &Invoiced..."),
+                                    QStringLiteral("Mark the billable records listed as invoiced."));
+    auto *markButton = new QToolButton(JvToolBar1);
+    markButton->setObjectName(QStringLiteral("MarkInvoicedActionButton"));
+    markButton->setDefaultAction(MarkInvoicedAction);
+    markButton->setText(QStringLiteral("Invoiced"));
+    markButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    markButton->setAutoRaise(true);
+    markButton->setFixedHeight(36);
+    JvToolBar1->addSeparator();
+    JvToolBar1->addWidget(markButton);
+    UnmarkInvoiceAction = MakeAction(this, "UnmarkInvoiceAction", QStringLiteral("&Unmark Invoice..."),
+                                     QStringLiteral("Take an invoice away from its records."));
+    InvoiceHistoryAction = MakeAction(this, "InvoiceHistoryAction", QStringLiteral("Invoice &History"),
+                                      QStringLiteral("Every mark and unmark, newest first."));
+    PopupMenu1->addSeparator();
+    PopupMenu1->addActions({MarkInvoicedAction, UnmarkInvoiceAction, InvoiceHistoryAction});
+
     connect(ListDataset, &QAbstractItemModel::modelReset, this, [this] {
         m_listedDuration = 0;
         addDurations(0, ListDataset->RecordCount() - 1);
@@ -156,6 +179,12 @@ void TListTimesheetsFrame::ConfigureList()
     SortField = StartDateField + QLatin1Char(',') + StartTimeField;
     for (QAction *action : {PrintListAction, PrintCategoriesAction})
         BindGuarded(action, prompter(), [this, action] { PrintVariantExecute(action); });
+    BindGuarded(MarkInvoicedAction, prompter(), [this] { MarkInvoicedActionExecute(); });
+    BindGuarded(UnmarkInvoiceAction, prompter(), [this] { UnmarkInvoiceActionExecute(); });
+    BindGuarded(InvoiceHistoryAction, prompter(), [this] {
+        TInvoiceHistoryForm history(this);
+        prompter().runDialog(history);
+    });
 }
 
 void TListTimesheetsFrame::CreateColumns()
@@ -170,6 +199,7 @@ void TListTimesheetsFrame::CreateColumns()
     AddColumn(DurationField, QStringLiteral("Duration"), 60, shortDuration);
     AddColumn(PauseField, QStringLiteral("Pause"), 50, shortDuration);
     AddColumn(QStringLiteral("CL_NAME"), QStringLiteral("Client"), 150);
+    AddColumn(QStringLiteral("TS_INVOICE"), QStringLiteral("Invoice"), 80);
     TBaseListFrame::CreateColumns();
 }
 
@@ -277,6 +307,29 @@ void TListTimesheetsFrame::RemoveRecord(const QString &key)
 {
     dmData->DeleteWhere(GetTableName(), GetKeyFieldName(), key);
     TBaseListFrame::RemoveRecord(key);
+}
+
+QString TListTimesheetsFrame::DeleteRefusal(const QString &key)
+{
+    const auto mark = Invoicing::InvoiceOf(*dmData, key);
+    return mark ? Invoicing::LockedText(*mark) : QString();
+}
+
+void TListTimesheetsFrame::MarkInvoicedActionExecute()
+{
+    // Every record the search found, also those still on their way.
+    if (!ListDataset->FetchAll())
+        return;
+    const QPointer<TListTimesheetsFrame> alive(this);
+    if (MarkAsInvoiced(prompter(), clock(), *ListDataset, this) && alive)
+        RefreshList();
+}
+
+void TListTimesheetsFrame::UnmarkInvoiceActionExecute()
+{
+    const QPointer<TListTimesheetsFrame> alive(this);
+    if (UnmarkInvoice(prompter(), clock(), this) && alive)
+        RefreshList();
 }
 
 void TListTimesheetsFrame::ClientNameClickBtn()

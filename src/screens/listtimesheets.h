@@ -32,6 +32,9 @@ public:
     void RefreshList() override;
     void PrepareReport() override;
     void RemoveRecord(const QString &key) override;
+    QString DeleteRefusal(const QString &key) override;
+    void MarkInvoicedActionExecute();
+    void UnmarkInvoiceActionExecute();
 
     void ClientNameClickBtn();
     void PrintVariantExecute(QAction *action);
@@ -53,6 +56,9 @@ public:
     QMenu *PrintMenu;             // its two report variants
     QAction *PrintListAction;     // "&Timesheet List"
     QAction *PrintCategoriesAction; // "Timesheet List By &Category"
+    QAction *MarkInvoicedAction;  // "Mark as &Invoiced...": the records listed
+    QAction *UnmarkInvoiceAction; // "&Unmark Invoice..."
+    QAction *InvoiceHistoryAction; // "Invoice &History"
 
 protected:
     void ReporterGetValue(const QString &name, QString &value,

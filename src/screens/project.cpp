@@ -7,6 +7,7 @@
 #include "core/prompter.h"
 #include "data/clientclass.h"
 #include "data/data.h"
+#include "data/invoicing.h"
 #include "data/projectclass.h"
 #include "framework/datasource.h"
 #include "framework/dateedit.h"
@@ -311,6 +312,11 @@ void TProjectDetailForm::ApplyClientChange()
     const QString key = DetailDataset()->Value(GetKeyFieldName()).toString();
     if (ClientKey == DetailDataset()->OriginalValue(QStringLiteral("PR_CL")).toString())
         return;
+    if (const int invoiced = Invoicing::InvoicedRecordsOfProject(*dmData, key, true))
+        throw AppError(QStringLiteral("The project %1 holds %2 invoiced records (with its "
+                                      "sub-projects) and cannot move to another client.")
+                           .arg(DetailDataset()->Value(QStringLiteral("PR_NAME")).toString())
+                           .arg(invoiced));
     if (!prompter().confirm(Messages::text(Msg::ConfirmClientChange))) {
         ClientKey = DetailDataset()->OriginalValue(QStringLiteral("PR_CL")).toString();
         TClient client(*dmData);

@@ -9,6 +9,7 @@
 #include "data/clientclass.h"
 #include "data/clientdataset.h"
 #include "data/data.h"
+#include "data/invoicing.h"
 #include "data/projectclass.h"
 #include "framework/datasource.h"
 #include "framework/datetimelabel.h"
@@ -345,6 +346,17 @@ void TTimesheetDetailForm::DetailDatasetAfterInsert()
 void TTimesheetDetailForm::BeforeEditShow()
 {
     DetailDatasetAfterOpen();
+    // An invoiced record is shown, not changed.
+    const QString invoice = DetailDataset()->Value(QStringLiteral("TS_INVOICE")).toString();
+    if (!invoice.isEmpty()) {
+        const QString text = Invoicing::LockedText(
+            {invoice, DetailDataset()->Value(QStringLiteral("TS_INVOICEDATE")).toDate()});
+        Panel()->setEnabled(false);
+        SaveAction()->setEnabled(false);
+        setWindowTitle(windowTitle() + QStringLiteral(" (invoiced, read-only)"));
+        StatusBar()->showMessage(text);
+        StatusBar()->setAccessibleDescription(text);
+    }
 }
 
 void TTimesheetDetailForm::DetailDatasetAfterOpen()

@@ -1,0 +1,107 @@
+#include "screens/unmarkinvoice.h"
+
+#include "core/clock.h"
+#include "core/durations.h"
+#include "core/prompter.h"
+#include "data/busycursor.h"
+#include "data/data.h"
+#include "data/invoicing.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+
+QString totalsText(const Invoicing::InvoiceTotals &totals)
+{
+    return QStringLiteral("%1 records, %2 hours, amount %3")
+        .arg(totals.records)
+        .arg(DurationText(totals.hours / 24), QLocale().toString(totals.amount, 'f', 2));
+}
+
+} // namespace
+
+TUnmarkInvoiceForm::TUnmarkInvoiceForm(Prompter &prompter, QWidget *parent)
+    : QDialog(parent), m_prompter(prompter)
+{
+    setObjectName(QStringLiteral("UnmarkInvoiceForm"));
+    setWindowTitle(QStringLiteral("Unmark Invoice"));
+    auto *layout = new QVBoxLayout(this);
+    auto *form = new QFormLayout;
+    layout->addLayout(form);
+    InvoiceNumber = new QLineEdit(this);
+    InvoiceNumber->setObjectName(QStringLiteral("InvoiceNumber"));
+    InvoiceNumber->setAccessibleName(QStringLiteral("Invoice number"));
+    form->addRow(QStringLiteral("Invoice &number:"), InvoiceNumber);
+    Reason = new QLineEdit(this);
+    Reason->setObjectName(QStringLiteral("Reason"));
+    Reason->setAccessibleName(QStringLiteral("Reason"));
+    form->addRow(QStringLiteral("&Reason:"), Reason);
+    Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    Buttons->setObjectName(QStringLiteral("Buttons"));
+    layout->addWidget(Buttons);
+    connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    setMinimumWidth(420);
+}
+
+QString TUnmarkInvoiceForm::refusal() const
+{
+    const QString number = InvoiceNumber->text().trimmed();
+    if (number.isEmpty())
+        return QStringLiteral("Enter the invoice number.");
+    const QString reason = Reason->text().trimmed();
+    if (reason.isEmpty())
+        return QStringLiteral("Enter the reason.");
+    if (reason.size() > ReasonLength)
+        return QStringLiteral("A reason holds at most %1 characters; this one has %2.")
+            .arg(ReasonLength)
+            .arg(reason.size());
+    if (Invoicing::TotalsOf(*dmData, number).records == 0)
+        return QStringLiteral("No record holds the invoice %1.").arg(number);
+    return {};
+}
+
+void TUnmarkInvoiceForm::accept()
+{
+    if (const QString text = refusal(); !text.isEmpty()) {
+        m_prompter.warning(text + QStringLiteral("\nNothing was unmarked."));
+        return;
+    }
+    QDialog::accept();
+}
+
+bool UnmarkInvoice(Prompter &prompter, const Clock &clock, QWidget *parent)
+{
+    const QPointer<QWidget> owner(parent);
+    TUnmarkInvoiceForm form(prompter, parent);
+    if (prompter.runDialog(form) != QDialog::Accepted || (parent && !owner))
+        return false;
+    const QString invoice = form.InvoiceNumber->text().trimmed();
+    const QString reason = form.Reason->text().trimmed();
+    const Invoicing::InvoiceTotals shown = Invoicing::TotalsOf(*dmData, invoice);
+    if (!prompter.confirm(QStringLiteral("Unmark invoice %1? Its %2 will be unlocked and can be "
+                                         "changed again.")
+                              .arg(invoice, totalsText(shown))))
+        return false;
+    if (parent && !owner)
+        return false;
+    Invoicing::InvoiceTotals done;
+    {
+        BusyCursor busy;
+        done = Invoicing::Unmark(*dmData, invoice, reason, clock.now());
+    }
+    if (done.records == 0) {
+        prompter.warning(QStringLiteral("No record holds the invoice %1 any more.\nNothing was "
+                                        "unmarked.")
+                             .arg(invoice));
+        return false;
+    }
+    prompter.information(QStringLiteral("Invoice %1 was unmarked: %2 unlocked.")
+                             .arg(invoice, totalsText(done)));
+    return true;
+}
