@@ -7,6 +7,7 @@
 #include "core/localeformats.h"
 #include "framework/makeaction.h"
 #include "core/messages.h"
+#include "core/prompter.h"
 #include "data/clientdataset.h"
 #include "data/data.h"
 #include "data/invoicing.h"

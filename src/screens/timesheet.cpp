@@ -35,6 +35,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>

@@ -1,4 +1,5 @@
 #include "common/appfixture.h"
+#include "core/apperror.h"
 #include "data/clientdataset.h"
 #include "data/invoicing.h"
 #include "framework/dateedit.h"
@@ -23,10 +24,12 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QSysInfo>
+#include <QTableView>
+#include <QToolButton>
 #include <QtTest>
 
-// Acme with the projects Alpha and its sub-project Alpha Sub, Bravo with
-// Gamma; four records: R1 and R2 billable on Alpha (1:30, 60.00 and 2:00,
+// ACME with the projects ALPHA and its sub-project Alpha Sub, Bravo with
+// Gamma; four records: R1 and R2 billable on ALPHA (1:30, 60.00 and 2:00,
 // 80.00), R3 not billable on Alpha Sub, R4 billable on Gamma (0:45, 30.00).
 // The clock stands on 2 March 2026, 09:00.
 class TestInvoicing : public QObject
@@ -39,9 +42,9 @@ class TestInvoicing : public QObject
     void record(const QString &key, const QString &client, const QString &project,
                 const QString &duration, int billable, double amount)
     {
-        f->exec("INSERT INTO TIMESHEET (TS_PK, TS_CL, TS_PR, TS_STARTDATE, TS_STARTTIME, "
+        f->exec("INSERT INTO TIMESHEET (TS_PK, TS_CL, TS_PR, TS_CA, TS_STARTDATE, TS_STARTTIME, "
                 "TS_DURATION, TS_PAUSE, TS_RATE, TS_BILLABLE, TS_AMOUNT) "
-                "VALUES (:K, :CL, :PR, '2026-02-02', '09:00', :D, '00:00', 40, :B, :A)",
+                "VALUES (:K, :CL, :PR, '{K1}', '2026-02-02', '09:00', :D, '00:00', 40, :B, :A)",
                 {{"K", key}, {"CL", client}, {"PR", project},
                  {"D", QTime::fromString(duration, "hh:mm")}, {"B", billable}, {"A", amount}});
     }
@@ -49,6 +52,9 @@ class TestInvoicing : public QObject
     TListTimesheetsFrame *openList()
     {
         auto *frame = TBaseListFrame::Create<TListTimesheetsFrame>(f->prompter, f->clock, host);
+        // Every project: the list wants a criterion.
+        QTest::keyClicks(frame->ProjectName, "%");
+        frame->FindAction->trigger();
         frame->ListDataset->FetchAll();
         return frame;
     }
@@ -83,11 +89,13 @@ private slots:
         f = new AppFixture;
         host = new QWidget;
         f->clock.set(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
-        f->exec("INSERT INTO CLIENT (CL_PK, CL_NAME) VALUES ('{C1}', 'Acme')");
+        f->exec("INSERT INTO CLIENT (CL_PK, CL_NAME, CL_CONTACT) VALUES ('{C1}', 'ACME', 'Ann')");
         f->exec("INSERT INTO CLIENT (CL_PK, CL_NAME) VALUES ('{C2}', 'Bravo')");
-        f->exec("INSERT INTO PROJECT (PR_PK, PR_CL, PR_NAME) VALUES ('{P1}', '{C1}', 'Alpha')");
+        f->exec("INSERT INTO PROJECT (PR_PK, PR_CL, PR_NAME, PR_STATUS, PR_STARTDATE) "
+                "VALUES ('{P1}', '{C1}', 'ALPHA', 'IN PROGRESS', '2026-01-01')");
         f->exec("INSERT INTO PROJECT (PR_PK, PR_CL, PR_PR, PR_NAME) VALUES ('{P2}', '{C1}', '{P1}', 'Alpha Sub')");
         f->exec("INSERT INTO PROJECT (PR_PK, PR_CL, PR_NAME) VALUES ('{P3}', '{C2}', 'Gamma')");
+        f->exec("INSERT INTO CATEGORIES (CA_PK, CA_NAME) VALUES ('{K1}', 'Design')");
         record("{R1}", "{C1}", "{P1}", "01:30", 1, 60);
         record("{R2}", "{C1}", "{P1}", "02:00", 1, 80);
         record("{R3}", "{C1}", "{P2}", "01:00", 0, 0);
@@ -117,10 +125,10 @@ private slots:
 
         frame->MarkInvoicedAction->trigger();
 
-        QCOMPARE(summary, "To be marked: 2 billable records not yet invoiced, 03:30 hours, amount "
+        QCOMPARE(summary, "To be marked: 2 billable records not yet invoiced, 03:30:00 hours, amount "
                           "140.00.\nLeft out: 1 already invoiced, 1 not billable.");
         QCOMPARE(f->prompter.texts(),
-                 QStringList{"2 records were marked as invoiced with invoice 2026-014: 03:30 hours, "
+                 QStringList{"2 records were marked as invoiced with invoice 2026-014: 03:30:00 hours, "
                              "amount 140.00."});
         QCOMPARE(invoiceOf("{R1}"), QString("2026-014"));
         QCOMPARE(invoiceOf("{R2}"), QString("2026-014"));
@@ -199,10 +207,11 @@ private slots:
     {
         markAll("2026-014");
         TListTimesheetsFrame *frame = openList();
+        const qsizetype dialogs = f->prompter.dialogsShown.size();
 
         frame->MarkInvoicedAction->trigger();
 
-        QVERIFY(f->prompter.dialogsShown.isEmpty());
+        QCOMPARE(f->prompter.dialogsShown.size(), dialogs);
         QCOMPARE(f->prompter.texts(),
                  QStringList{"None of the records shown is billable and not yet invoiced (3 "
                              "already invoiced, 1 not billable).\nNothing was marked."});
@@ -219,11 +228,11 @@ private slots:
         QTest::newRow("edit") << "edit" << locked;
         QTest::newRow("delete") << "delete" << locked;
         QTest::newRow("delete client") << "delete client"
-                                       << "The client Acme holds 2 invoiced records and cannot be deleted.";
+                                       << "The client ACME holds 2 invoiced records and cannot be deleted.";
         QTest::newRow("delete project") << "delete project"
-                                        << "The project Alpha holds 2 invoiced records and cannot be deleted.";
+                                        << "The project ALPHA holds 2 invoiced records and cannot be deleted.";
         QTest::newRow("move project") << "move project"
-                                      << "The project Alpha holds 2 invoiced records (with its "
+                                      << "The project ALPHA holds 2 invoiced records (with its "
                                          "sub-projects) and cannot move to another client.";
         QTest::newRow("another program") << "statement"
                                          << "This record was invoiced and cannot be changed.";
@@ -254,24 +263,35 @@ private slots:
                 : path == "delete client"
                 ? static_cast<TBaseListFrame *>(TBaseListFrame::Create<TListClientsFrame>(f->prompter, f->clock, host))
                 : TBaseListFrame::Create<TListProjectsFrame>(f->prompter, f->clock, host);
+            if (auto *clients = qobject_cast<TListClientsFrame *>(frame))
+                QTest::keyClicks(clients->ClientName, "ACME");
+            if (auto *projects = qobject_cast<TListProjectsFrame *>(frame))
+                QTest::keyClicks(projects->ProjectName, "ALPHA");
+            frame->FindAction->trigger();
             frame->ListDataset->FetchAll();
             const QString key = path == "delete" ? "{R1}" : path == "delete client" ? "{C1}" : "{P1}";
             for (int row = 0; row < frame->ListDataset->RecordCount(); ++row)
                 if (frame->ListDataset->Value(row, frame->GetKeyFieldName()).toString() == key)
-                    frame->ListGrid->setCurrentIndex(frame->GridModel->index(row, 0));
+                    frame->ListGrid->setCurrentIndex(frame->ListGrid->model()->index(row, 0));
+            f->prompter.clear();
             frame->DeleteAction->trigger();
+            QVERIFY2(f->prompter.texts().size() == 1, qPrintable(f->prompter.texts().join('|')));
             shown = f->prompter.texts().value(0);
-            QCOMPARE(f->prompter.texts().size(), 1);
         } else if (path == "move project") {
-            f->prompter.dialogScripts.enqueue([](QDialog &d) {
+            f->prompter.dialogScripts.enqueue([this](QDialog &d) {
                 auto &form = static_cast<TProjectDetailForm &>(d);
-                form.ClientKey = "{C2}";
+                f->prompter.dialogScripts.enqueue([](QDialog &picker) {
+                    QVERIFY(static_cast<TSelectClientProjectForm &>(picker).SelectNode({"Bravo"}));
+                    static_cast<TSelectClientProjectForm &>(picker).SelectAction->trigger();
+                });
+                form.ClientName->Button()->click();
+                QCOMPARE(form.ClientName->text(), QString("Bravo"));
                 form.SaveAction()->trigger();
                 form.CancelAction()->trigger();
             });
             auto form = TBaseDetailForm::Create<TProjectDetailForm>(f->prompter, f->clock);
             QVERIFY(!form->EditRecord("{P1}"));
-            shown = f->prompter.texts().value(0);
+            shown = f->prompter.texts().join('|');
             QCOMPARE(f->value("SELECT PR_CL FROM PROJECT WHERE PR_PK = '{P1}'").toString(), QString("{C1}"));
         } else {
             try {
@@ -303,9 +323,9 @@ private slots:
         frame->UnmarkInvoiceAction->trigger();
 
         QCOMPARE(f->prompter.texts(),
-                 (QStringList{"Unmark invoice 2026-014? Its 2 records, 03:30 hours, amount 140.00 "
+                 (QStringList{"Unmark invoice 2026-014? Its 2 records, 03:30:00 hours, amount 140.00 "
                               "will be unlocked and can be changed again.",
-                              "Invoice 2026-014 was unmarked: 2 records, 03:30 hours, amount "
+                              "Invoice 2026-014 was unmarked: 2 records, 03:30:00 hours, amount "
                               "140.00 unlocked."}));
         QCOMPARE(invoiceOf("{R1}"), QString());
         QCOMPARE(invoiceOf("{R4}"), QString("2026-001"));
@@ -322,8 +342,8 @@ private slots:
             }
         });
         frame->InvoiceHistoryAction->trigger();
-        QCOMPARE(rows, (QStringList{"Unmark|2026-014|2|03:30|140.00|Wrong client",
-                                    "Mark|2026-014|2|03:30|140.00|"}));
+        QCOMPARE(rows, (QStringList{"Unmark|2026-014|2|03:30:00|140.00|Wrong client",
+                                    "Mark|2026-014|2|03:30:00|140.00|"}));
     }
 
     void unmarkRefusesBadInput_data()
