@@ -138,7 +138,7 @@ private slots:
         for (const auto &column : frame->GridModel->Columns())
             titles << column.title;
         QCOMPARE(titles, (QStringList{"Project", "Category", "Start Date", "Start Time", "End Date",
-                                      "End Time", "Duration", "Pause", "Client"}));
+                                      "End Time", "Duration", "Pause", "Client", "Invoice"}));
         QCOMPARE(frame->ListSQL, QString("SELECT * FROM TIMESHEET\r\n"
                                          "INNER JOIN PROJECT ON PR_PK = TS_PR\r\n"
                                          "INNER JOIN CLIENT ON CL_PK = TS_CL\r\n"
