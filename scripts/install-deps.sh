@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the program and its tests need.
 # Only what is missing is installed, so a second run costs almost nothing.
 set -e
-PACKAGES="cmake g++ make qt6-base-dev qt6-base-dev-tools libqt6sql6-ibase libqt6svg6 \
+PACKAGES="cmake g++ make qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libqt6sql6-ibase libqt6svg6 \
 firebird3.0-server-core firebird3.0-server firebird3.0-utils libfbclient2 firebird-dev \
 libzip-dev libicu-dev libxss-dev poppler-utils xvfb xauth dbus-daemon imagemagick ccache dpkg-dev desktop-file-utils"
 MISSING=""

@@ -9,15 +9,18 @@
 #include "app/tray.h"
 
 #include "core/apperror.h"
+#include "core/clock.h"
 #include "core/durationformats.h"
 #include "framework/timeractive.h"
 #include "framework/makeaction.h"
 #include "core/messages.h"
 #include "framework/programfont.h"
 #include "core/prompter.h"
+#include "core/summaryperiod.h"
 #include "core/version.h"
 #include "data/clientdataset.h"
 #include "data/data.h"
+#include "data/summaryqueries.h"
 #include "framework/reportrunner.h"
 #include "framework/windowplacement.h"
 #include "reports/commonhelpers.h"
@@ -30,6 +33,7 @@
 #include "screens/listprojects.h"
 #include "screens/listtimesheets.h"
 #include "screens/project.h"
+#include "screens/summary.h"
 #include "screens/timesheet.h"
 #include "settings/optionsclass.h"
 #include "timer/idlewatcher.h"
@@ -46,6 +50,7 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QGuiApplication>
@@ -198,6 +203,10 @@ void TMainForm::createActions()
                               QStyle::SP_MediaPause);
     InterruptTimerAction = MakeAction(this, "InterruptTimerAction", QStringLiteral("Interrupt Timer ..."),
                                   {}, QStyle::SP_MediaSeekForward);
+    SummaryAction = MakeAction(this, "SummaryAction", QStringLiteral("&Summary"),
+                               QStringLiteral("Where the time went: hours and amounts by period, client, "
+                                              "project and category."),
+                               QStyle::SP_FileDialogContentsView);
 
 
     connect(ExitAction, &QAction::triggered, this, &QWidget::close);
@@ -228,6 +237,7 @@ void TMainForm::createActions()
     BindGuarded(AboutAction, m_prompter, [this] { AboutActionExecute(); });
     BindGuarded(PauseTimerAction, m_prompter, [this] { PauseTimerActionExecute(); });
     BindGuarded(InterruptTimerAction, m_prompter, [this] { m_timerFrame->InterruptAction->trigger(); });
+    BindGuarded(SummaryAction, m_prompter, [this] { OpenListPage(QStringLiteral("Summary")); });
 }
 
 void TMainForm::createMenus()
@@ -239,6 +249,8 @@ void TMainForm::createMenus()
     file->addSeparator();
     file->addAction(ExitAction);
     QMenu *reports = menuBar()->addMenu(QStringLiteral("&Reports"));
+    reports->addAction(SummaryAction);
+    reports->addSeparator();
     reports->addActions({ListClientsRptAction, ListProjectsRptAction, ListTimesheetsRptAction});
     reports->addSeparator();
     reports->addAction(CustomTimesheetReportAction);
@@ -255,6 +267,8 @@ void TMainForm::createMenus()
     tools->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     tools->setIconSize(QSize(16, 16));
     tools->addActions({ClientAction, ProjectAction, TimesheetAction});
+    tools->addSeparator();
+    tools->addAction(SummaryAction);
     tools->addSeparator();
     tools->addAction(OptionsAction);
     // The tool bar's Options button reads without the dots.
@@ -304,7 +318,8 @@ void TMainForm::createNavigationBar()
         {QStringLiteral("Clients"), QStyle::SP_DirHomeIcon},
         {QStringLiteral("Projects"), QStyle::SP_DirIcon},
         {QStringLiteral("Timesheets"), QStyle::SP_FileDialogListView},
-        {QStringLiteral("Categories"), QStyle::SP_FileDialogDetailedView}};
+        {QStringLiteral("Categories"), QStyle::SP_FileDialogDetailedView},
+        {QStringLiteral("Summary"), QStyle::SP_FileDialogContentsView}};
     for (const auto &[caption, icon] : buttons) {
         auto *button = new QToolButton(navigation);
         button->setObjectName(caption + QStringLiteral("Button"));
@@ -376,7 +391,20 @@ void TMainForm::createStatusBar()
     m_statusPanel2 = new QLabel(this);
     statusBar()->addWidget(m_statusPanel1);
     statusBar()->addWidget(m_statusPanel2);
+    m_runningTotals = new QLabel(this);
+    m_runningTotals->setObjectName(QStringLiteral("RunningTotalsLabel"));
+    m_runningTotals->setAccessibleName(QStringLiteral("Worked hours"));
+    statusBar()->addPermanentWidget(m_runningTotals);
     statusBar()->setSizeGripEnabled(false);
+
+    m_minuteTimer = new QTimer(this);
+    m_minuteTimer->setInterval(60 * 1000);
+    connect(m_minuteTimer, &QTimer::timeout, this, &TMainForm::minuteTick);
+    m_dayTimer = new QTimer(this);
+    m_dayTimer->setSingleShot(true);
+    connect(m_dayTimer, &QTimer::timeout, this, &TMainForm::DayChanged);
+    if (dmData)
+        connect(dmData, &TdmData::DataChanged, this, [this] { UpdateRunningTotals(true); });
 }
 
 void TMainForm::createTimerFrame()
@@ -388,7 +416,12 @@ void TMainForm::createTimerFrame()
     m_idleWatcher = new TIdleWatcher(this);
     m_timerFrame->SetIdleSource(m_idleWatcher);
     // A nested timer's stop must not stop the tray while the outer run goes on.
-    m_timerFrame->OnTimerStateChange = [this](bool on) { SetTrayAnimation(on || TimerActive); };
+    m_timerFrame->OnTimerStateChange = [this](bool on) {
+        SetTrayAnimation(on || TimerActive);
+        runStateChanged();
+    };
+    // The totals start from the day the window opens.
+    DayChanged();
 }
 
 void TMainForm::createTray()
@@ -453,23 +486,119 @@ QToolButton *TMainForm::NavigationButton(const QString &caption) const
 
 void TMainForm::OpenListPage(const QString &caption)
 {
-    const auto &table = navigationTable();
-    const auto entry = std::find_if(table.begin(), table.end(),
-                                    [&](const auto &e) { return e.first == caption; });
-    if (entry == table.end())
-        return;
     for (int i = 0; i < m_pages->count(); ++i) {
         if (m_pages->tabText(i) == caption) {
             m_pages->setCurrentIndex(i);
             return;
         }
     }
+    if (caption == u"Summary") {
+        openSummaryPage();
+        return;
+    }
+    const auto &table = navigationTable();
+    const auto entry = std::find_if(table.begin(), table.end(),
+                                    [&](const auto &e) { return e.first == caption; });
+    if (entry == table.end())
+        return;
     // A list that cannot be built leaves no empty page behind.
     auto page = std::make_unique<QWidget>();
     auto *layout = new QVBoxLayout(page.get());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(entry->second(m_prompter, m_clock, page.get()));
     m_pages->setCurrentIndex(m_pages->addTab(page.release(), caption));
+}
+
+void TMainForm::openSummaryPage()
+{
+    auto page = std::make_unique<QWidget>();
+    auto *layout = new QVBoxLayout(page.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *summary = new TSummaryFrame(m_prompter, m_clock, page.get());
+    summary->WorkInProgress = [this] { return workInProgress(); };
+    connect(summary, &TSummaryFrame::OpenTimesheets, this, [this](const TTimesheetSearch &search) {
+        guarded(m_prompter, [this, search] {
+            OpenListPage(QStringLiteral("Timesheets"));
+            const int index = m_pages->currentIndex();
+            if (m_pages->tabText(index) != u"Timesheets")
+                return;
+            if (auto *list = m_pages->widget(index)->findChild<TListTimesheetsFrame *>())
+                list->ShowRecordsOf(search);
+        });
+    });
+    layout->addWidget(summary);
+    m_pages->setCurrentIndex(m_pages->addTab(page.release(), QStringLiteral("Summary")));
+}
+
+TSummaryFrame *TMainForm::SummaryFrame() const
+{
+    return m_pages ? m_pages->findChild<TSummaryFrame *>() : nullptr;
+}
+
+QList<TWorkInProgress> TMainForm::workInProgress() const
+{
+    return m_timerFrame ? m_timerFrame->WorkInProgress() : QList<TWorkInProgress>();
+}
+
+void TMainForm::runStateChanged()
+{
+    if (timerRunning() && !m_minuteTimer->isActive())
+        m_minuteTimer->start();
+    else if (!timerRunning())
+        m_minuteTimer->stop();
+    UpdateRunningTotals(false);
+    if (TSummaryFrame *summary = SummaryFrame())
+        summary->RunningChanged();
+}
+
+void TMainForm::minuteTick()
+{
+    if (m_clock.now().date() != m_totalsDay) {
+        DayChanged();
+        return;
+    }
+    runStateChanged();
+}
+
+void TMainForm::DayChanged()
+{
+    const QDateTime now = m_clock.now();
+    m_totalsDay = now.date();
+    // The next midnight by the clock, a second late so that it has passed.
+    const qint64 untilMidnight = now.msecsTo(now.date().addDays(1).startOfDay()) + 1000;
+    m_dayTimer->start(int(qBound<qint64>(1000, untilMidnight, qint64(24) * 3600 * 1000)));
+    UpdateRunningTotals(true);
+    if (TSummaryFrame *summary = SummaryFrame())
+        guarded(m_prompter, [summary] { summary->DayChanged(); });
+}
+
+void TMainForm::UpdateRunningTotals(bool requery)
+{
+    const QDate today = m_clock.now().date();
+    const QDate weekStart = SummaryPeriod::WeekStart(today, QLocale().firstDayOfWeek());
+    // While the backup tool has the database, the figures wait for its end.
+    if (requery && dmData && !dmData->BackupRunning()) {
+        // A passive display: a database that cannot be read shows no
+        // figures here, and what the user does next reports the error.
+        try {
+            m_storedToday = SummaryQueries::WorkedMsecs(*dmData, today, today);
+            m_storedWeek = SummaryQueries::WorkedMsecs(*dmData, weekStart, weekStart.addDays(6));
+        } catch (const std::exception &) {
+            m_storedToday = m_storedWeek = 0;
+            m_runningTotals->clear();
+            return;
+        }
+    }
+    qint64 runningToday = 0, runningWeek = 0;
+    for (const TWorkInProgress &work : workInProgress()) {
+        if (work.day == today)
+            runningToday += work.msecs;
+        if (work.day >= weekStart && work.day <= weekStart.addDays(6))
+            runningWeek += work.msecs;
+    }
+    m_runningTotals->setText(QStringLiteral("Today %1 \u00b7 This week %2")
+                                 .arg(SummaryPeriod::HoursMinutes(m_storedToday + runningToday),
+                                      SummaryPeriod::HoursMinutes(m_storedWeek + runningWeek)));
 }
 
 void TMainForm::PageChange()
@@ -679,7 +808,8 @@ void TMainForm::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
     if (m_statusPanel2)
-        m_statusPanel2->setFixedWidth(qMax(0, statusBar()->width() - m_statusPanel1->width() - 4));
+        m_statusPanel2->setFixedWidth(qMax(0, statusBar()->width() - m_statusPanel1->width()
+                                                  - m_runningTotals->sizeHint().width() - 16));
 }
 
 void TMainForm::changeEvent(QEvent *event)

@@ -1,6 +1,7 @@
 // The main window of the program; the program's entry point is zorvant.cpp.
 #pragma once
 
+#include "core/workinprogress.h"
 #include "framework/basedetail.h"
 
 #include <QMainWindow>
@@ -17,6 +18,8 @@ class TBaseListFrame;
 class TIdleWatcher;
 class TProjectTimerFrame;
 class TSessionSignals;
+class TSummaryFrame;
+class QTimer;
 class TTrayIcon;
 
 // The main window. Creating it brings the program to life: the duration
@@ -48,7 +51,7 @@ public:
     QAction *ExitAction, *OptionsAction, *ClientAction, *ProjectAction, *TimesheetAction,
         *AboutAction, *ImportAction, *BackupAction, *RestoreAction, *ListClientsRptAction,
         *ListProjectsRptAction, *ListTimesheetsRptAction, *CustomTimesheetReportAction,
-        *HelpAction, *PauseTimerAction, *InterruptTimerAction;
+        *HelpAction, *PauseTimerAction, *InterruptTimerAction, *SummaryAction;
 
     QTabWidget *PageControl() const { return m_pages; }
     QLabel *TitleLabel() const { return m_title; }
@@ -59,7 +62,20 @@ public:
     bool TrayAnimating() const;
     bool TrayShowsPauseImage() const;
 
+    // Opens the page of a navigation button (a list or the Summary), or
+    // shows it when it is open already.
     void OpenListPage(const QString &caption);
+    // The Summary page, open or not.
+    TSummaryFrame *SummaryFrame() const;
+    // The status bar's worked hours of today and this week, the runs in
+    // progress included.
+    QLabel *RunningTotalsLabel() const { return m_runningTotals; }
+    // Reads the stored hours of today and this week again (requery) or only
+    // counts the runs in progress anew, and shows them.
+    void UpdateRunningTotals(bool requery);
+    // The date changed (midnight): the totals and the Summary page count
+    // from the new day.
+    void DayChanged();
     void ClosePage();
     void SetTrayAnimation(bool on);
     void PauseTimerActionExecute();
@@ -116,6 +132,12 @@ private:
     void storePlacement(bool report = true);
     void applyPlacement();
     bool timerRunning() const;
+    void openSummaryPage();
+    // A run started or was stored: the minute tick runs while any is in
+    // progress.
+    void runStateChanged();
+    void minuteTick();
+    QList<TWorkInProgress> workInProgress() const;
 
     Prompter &m_prompter;
     Clock &m_clock;
@@ -126,6 +148,12 @@ private:
     QList<QToolButton *> m_navigation;
     QLabel *m_statusPanel1 = nullptr;
     QLabel *m_statusPanel2 = nullptr;
+    QLabel *m_runningTotals = nullptr;
+    QTimer *m_minuteTimer = nullptr;
+    QTimer *m_dayTimer = nullptr;
+    QDate m_totalsDay;         // the day the stored totals belong to
+    qint64 m_storedToday = 0;  // milliseconds of the stored records
+    qint64 m_storedWeek = 0;
     TProjectTimerFrame *m_timerFrame = nullptr;
     TIdleWatcher *m_idleWatcher = nullptr;
     TTrayIcon *m_tray = nullptr;

@@ -66,6 +66,19 @@ double TTimerRun::Elapsed(const QDateTime &now) const
     return days(m_start.msecsTo(RoundedMinute(now)) - m_pauseMsecs - m_interruptMsecs);
 }
 
+qint64 TTimerRun::WorkedSoFar(const QDateTime &now) const
+{
+    if (!m_inProgress)
+        return 0;
+    const QDateTime moment = RoundedMinute(now);
+    qint64 worked = m_start.msecsTo(moment) - m_pauseMsecs - m_interruptMsecs;
+    if (Paused())
+        worked -= std::max<qint64>(0, m_pauseStart.msecsTo(moment));
+    if (Interrupted())
+        worked -= std::max<qint64>(0, m_interruptStart.msecsTo(moment));
+    return std::max<qint64>(0, worked);
+}
+
 bool TTimerRun::ReachedLongestRun(const QDateTime &now) const
 {
     return m_inProgress

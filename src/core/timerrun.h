@@ -39,6 +39,9 @@ public:
     // once it ends). In days; negative while an open pause ends in the past.
     double Elapsed(const QDateTime &now) const;
     bool ReachedLongestRun(const QDateTime &now) const;
+    // The time worked so far, in milliseconds: Elapsed less the pause or
+    // interruption still open; never below zero.
+    qint64 WorkedSoFar(const QDateTime &now) const;
 
     // Ends the run at now, at 23:59 after the start at the latest; a pause or
     // an interruption still open ends with it.

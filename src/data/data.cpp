@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QTimer>
 
 TdmData::TdmData(Prompter &prompter, const TProgramOptions &options, QObject *parent)
     : QObject(parent), m_prompter(prompter), m_options(options),
@@ -131,6 +132,23 @@ std::shared_ptr<TReadTransaction> TdmData::StartReadTransaction()
     std::erase_if(m_readTransactions, [](const auto &held) { return held.expired(); });
     m_readTransactions.push_back(transaction);
     return transaction;
+}
+
+void TdmData::NoteDataChanged()
+{
+    // Statements of one import or one save come many at a time: those who
+    // show the data read it again once, after the last of them.
+    if (m_dataChangePending)
+        return;
+    m_dataChangePending = true;
+    QTimer::singleShot(0, this, [this] {
+        // Nobody reads while the backup tool has the database: the end of
+        // the backup or restore tells (see BackupOrRestore).
+        if (m_backupRunning)
+            return;
+        m_dataChangePending = false;
+        emit DataChanged();
+    });
 }
 
 void TdmData::CloseConnection()
@@ -398,7 +416,13 @@ void TdmData::BackupOrRestore(const QString &command)
 {
     const SystemClock clock;
     m_backupRunning = true;
-    const auto done = qScopeGuard([this] { m_backupRunning = false; });
+    const auto done = qScopeGuard([this] {
+        m_backupRunning = false;
+        // A restore replaced every record; changes made just before a
+        // backup were held back while it ran.
+        m_dataChangePending = false;
+        NoteDataChanged();
+    });
     TBackupRestore(m_prompter, clock, m_options, [this] { CloseConnection(); })
         .BackupOrRestore(command);
     // A restored backup of an earlier version is upgraded as it is opened.

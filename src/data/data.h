@@ -130,6 +130,14 @@ public:
 
     Prompter &prompter() const { return m_prompter; }
 
+    // A statement changed rows of the database (a record stored, edited,
+    // deleted or imported). DataChanged follows once the program is back in
+    // its event loop, once for all the changes made until then.
+    void NoteDataChanged();
+
+signals:
+    void DataChanged();
+
 private:
     int count(const QString &sql);
     void noteUpgrade(const QString &text);
@@ -147,6 +155,7 @@ private:
     TClientDataset *m_masterDataset;
     bool m_backupRunning = false;
     QString m_upgradeNotice; // what the last upgrade did, until the user was told
+    bool m_dataChangePending = false;
     TReportTotals m_reportTotals;
     QHash<QString, QHash<QString, int>> m_columnLengths; // by table, then column
     std::vector<std::weak_ptr<TReadTransaction>> m_readTransactions;

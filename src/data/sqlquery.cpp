@@ -70,6 +70,8 @@ int TSQLQuery::ExecSQL()
     run();
     const int rows = m_query->numRowsAffected();
     Close();
+    if (rows > 0)
+        m_data.NoteDataChanged();
     return rows;
 }
 

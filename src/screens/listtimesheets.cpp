@@ -82,6 +82,10 @@ TListTimesheetsFrame::TListTimesheetsFrame(Prompter &prompter, Clock &clock, QWi
     place(QStringLiteral("Start Date:"), StartDate, 100, "StartDate");
     EndDate = new TDateEdit(SearchBox);
     place(QStringLiteral("End Date:"), EndDate, 100, "EndDate");
+    CategoryLabel = new QLabel(SearchBox);
+    CategoryLabel->setObjectName(QStringLiteral("CategoryLabel"));
+    CategoryLabel->move(SearchControlLeft + 110, SearchTop + SearchRowHeight * 3 + 3);
+    CategoryLabel->hide();
     connect(ClientName, &TEditButton::buttonClicked, this,
             [this] { guarded(this->prompter(), [this] { ClientNameClickBtn(); }); });
     setTabOrder(ClientName->Button(), ProjectName);
@@ -218,12 +222,14 @@ void TListTimesheetsFrame::ClearOtherCriteria()
     ProjectName->clear();
     StartDate->Clear();
     EndDate->Clear();
+    m_categoryKey.clear();
+    CategoryLabel->hide();
 }
 
 int TListTimesheetsFrame::GetOtherCriteriaCount()
 {
     return int(!ClientName->text().isEmpty()) + int(!ProjectName->text().isEmpty())
-           + int(!StartDate->IsEmpty()) + int(!EndDate->IsEmpty());
+           + int(!StartDate->IsEmpty()) + int(!EndDate->IsEmpty()) + int(!m_categoryKey.isEmpty());
 }
 
 void TListTimesheetsFrame::RefreshList()
@@ -234,6 +240,8 @@ void TListTimesheetsFrame::RefreshList()
     filter.AddJoin(QStringLiteral("CATEGORIES"), QStringLiteral("CA_PK"), QStringLiteral("TS_CA"));
     filter.AddMatch(QStringLiteral("CL_NAME"), ClientName->text());
     filter.AddMatch(QStringLiteral("PR_NAME"), ProjectName->text(), QStringLiteral("AND"));
+    if (!m_categoryKey.isEmpty())
+        filter.AddMatch(QStringLiteral("TS_CA"), m_categoryKey, QStringLiteral("AND"));
     if (!StartDate->IsEmpty()) {
         // A start date alone lists the records up to and including today.
         const double to = EndDate->IsEmpty() ? DateTimeValue::fromDateTime(clock().now())
@@ -331,6 +339,22 @@ void TListTimesheetsFrame::UnmarkInvoiceActionExecute()
     const QPointer<TListTimesheetsFrame> alive(this);
     if (UnmarkInvoice(prompter(), clock(), this) && alive)
         RefreshList();
+}
+
+void TListTimesheetsFrame::ShowRecordsOf(const TTimesheetSearch &search)
+{
+    ClearOtherCriteria();
+    ClientName->setText(search.clientName);
+    ProjectName->setText(search.projectName);
+    StartDate->SetDate(search.from);
+    EndDate->SetDate(search.to);
+    m_categoryKey = search.categoryKey;
+    if (!m_categoryKey.isEmpty()) {
+        CategoryLabel->setText(QStringLiteral("Category: %1").arg(search.categoryName));
+        CategoryLabel->adjustSize();
+        CategoryLabel->show();
+    }
+    FindActionExecute();
 }
 
 void TListTimesheetsFrame::ClientNameClickBtn()

@@ -3,11 +3,27 @@
 #include "core/reporttotals.h"
 #include "framework/baselist.h"
 
+#include <QDate>
+
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QToolButton;
 class TDateEdit;
 class TEditButton;
+
+// A search the list is asked to run from elsewhere (the Summary page): the
+// records of a client, a project or a category whose start lies in a span
+// of days. Empty parts do not narrow the search.
+struct TTimesheetSearch
+{
+    QString clientName;
+    QString projectName;
+    QString categoryKey;
+    QString categoryName; // shown while the category narrows the list
+    QDate from;
+    QDate to;
+};
 
 // The list of time records with the names of their project, client and
 // category, searched by client, project name and a range of start dates.
@@ -37,6 +53,9 @@ public:
     void UnmarkInvoiceActionExecute();
 
     void ClientNameClickBtn();
+    // Puts the search's criteria into the search box (the category beside
+    // it, until Reset) and lists what they find.
+    void ShowRecordsOf(const TTimesheetSearch &search);
     void PrintVariantExecute(QAction *action);
 
     // The report variant Print runs: 1 the plain list, 2 by category, 0 until
@@ -59,6 +78,7 @@ public:
     QAction *MarkInvoicedAction;  // "Mark as &Invoiced...": the records listed
     QAction *UnmarkInvoiceAction; // "&Unmark Invoice..."
     QAction *InvoiceHistoryAction; // "Invoice &History"
+    QLabel *CategoryLabel;        // the category a search from elsewhere narrowed the list to
 
 protected:
     void ReporterGetValue(const QString &name, QString &value,
@@ -70,5 +90,6 @@ private:
     // The sum of the listed durations, in milliseconds, kept as the rows
     // arrive so the total needs no walk through them at the end.
     qint64 m_listedDuration = 0;
+    QString m_categoryKey; // narrows the list when not empty
     TReportTotals m_totals;
 };

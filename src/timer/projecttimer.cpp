@@ -873,6 +873,36 @@ QString TProjectTimerFrame::TrayHintText() const
            + shortDurationText(m_run.Elapsed(m_clock.now()));
 }
 
+QList<TWorkInProgress> TProjectTimerFrame::WorkInProgress() const
+{
+    const QDateTime now = m_clock.now();
+    QList<TWorkInProgress> work;
+    if (const auto own = ownWorkInProgress(now))
+        work << *own;
+    for (const TProjectTimerFrame *nested : findChildren<TProjectTimerFrame *>())
+        if (const auto theirs = nested->ownWorkInProgress(now))
+            work << *theirs;
+    return work;
+}
+
+std::optional<TWorkInProgress> TProjectTimerFrame::ownWorkInProgress(const QDateTime &now) const
+{
+    if (!m_run.InProgress())
+        return std::nullopt;
+    TWorkInProgress work;
+    work.day = m_run.StartMoment().date();
+    work.msecs = m_run.WorkedSoFar(now);
+    const TRunRecord record = currentRecord();
+    work.billable = record.billable;
+    work.clientKey = record.clientKey;
+    work.clientName = cellText(m_activeRow, ClientNameColumn);
+    work.projectKey = record.projectKey;
+    work.projectName = record.projectName;
+    work.categoryKey = record.categoryKey;
+    work.categoryName = m_categoryKey.isEmpty() ? QString() : JvDBLookupCombo1->currentText();
+    return work;
+}
+
 void TProjectTimerFrame::StoreColumnWidths(bool save)
 {
     if (save)

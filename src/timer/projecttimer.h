@@ -4,6 +4,7 @@
 #include "core/timerrun.h"
 #include "screens/idletime.h"
 #include "timer/runjournal.h"
+#include "core/workinprogress.h"
 
 #include <QBrush>
 #include <QList>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 class Clock;
 class Prompter;
@@ -78,6 +80,9 @@ public:
     // True while a run is in progress, paused or interrupted included.
     bool TimerRunning() const;
     QString TrayHintText() const;
+    // The runs in progress now: this frame's and those of the interruption
+    // dialogs it opened (each interrupted run without its interruption).
+    QList<TWorkInProgress> WorkInProgress() const;
 
     // Runs whose row the database refused; they are tried again before the
     // next run is stored, on Reload, and by StoreUnstoredRuns. True when none
@@ -169,6 +174,8 @@ private:
     void showUnstoredRuns();
     void restoreCategory();
     bool anyRunInProgress() const;
+    // This frame's own run in progress, if any.
+    std::optional<TWorkInProgress> ownWorkInProgress(const QDateTime &now) const;
 
     Prompter &m_prompter;
     Clock &m_clock;

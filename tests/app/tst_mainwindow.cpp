@@ -8,6 +8,9 @@
 #include "settings/optionsclass.h"
 #include "timer/interrupt.h"
 #include "timer/projecttimer.h"
+#include "screens/listtimesheets.h"
+#include "screens/summary.h"
+#include "data/clientdataset.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -376,6 +379,63 @@ private slots:
         QVERIFY(prompter->messages.isEmpty());
         form->ExitAction->trigger();
         QVERIFY(!dmData);
+    }
+
+    void summaryAndRunningTotalsFollowTheRun()
+    {
+        // Thursday 1 October 2026; the week began on Monday 28 September.
+        clock.set(QDateTime(QDate(2026, 10, 1), QTime(10, 0)));
+        open();
+        form->show();
+        QCOMPARE(form->RunningTotalsLabel()->text(), QString("Today 0:00 \u00b7 This week 0:00"));
+        exec("INSERT INTO TIMESHEET (TS_PK, TS_STARTDATE, TS_DURATION, TS_BILLABLE) "
+             "VALUES ('{T1}', '2026-10-01', '01:30:00', 1)");
+        exec("INSERT INTO TIMESHEET (TS_PK, TS_STARTDATE, TS_DURATION, TS_BILLABLE) "
+             "VALUES ('{T2}', '2026-09-28', '02:00:00', 1)");
+        QCoreApplication::processEvents();
+        QCOMPARE(form->RunningTotalsLabel()->text(), QString("Today 1:30 \u00b7 This week 3:30"));
+
+        // The run in progress counts, minute by minute.
+        startTimer();
+        clock.advance(25 * 60 * 1000);
+        form->UpdateRunningTotals(false);
+        QCOMPARE(form->RunningTotalsLabel()->text(), QString("Today 1:55 \u00b7 This week 3:55"));
+
+        // The Summary page: the fifth navigation button, the menu and the
+        // tool bar open the same page; it counts the run as running.
+        QVERIFY(form->NavigationButton("Summary"));
+        form->SummaryAction->trigger();
+        QCOMPARE(form->TitleLabel()->text(), QString("Summary"));
+        form->NavigationButton("Summary")->click();
+        QCOMPARE(form->PageControl()->count(), 2);
+        TSummaryFrame *summary = form->SummaryFrame();
+        QVERIFY(summary);
+        QVERIFY(summary->WorkedLabel->text().contains("3:55"));
+        QVERIFY(summary->RunningLabel->text().contains("0:25"));
+
+        // Stored, the run leaves the running figures for the records'.
+        form->ProjectTimerFrame()->StopTimerAction->trigger();
+        QCoreApplication::processEvents();
+        QVERIFY(summary->RunningLabel->isHidden());
+        QVERIFY(summary->WorkedLabel->text().contains("3:55"));
+        QCOMPARE(form->RunningTotalsLabel()->text(), QString("Today 1:55 \u00b7 This week 3:55"));
+
+        // A bar's records open on the Timesheets page.
+        TTimesheetSearch search;
+        search.from = QDate(2026, 10, 1);
+        search.to = QDate(2026, 10, 1);
+        search.clientName = "TEMP CLIENT";
+        emit summary->OpenTimesheets(search);
+        QCOMPARE(form->TitleLabel()->text(), QString("Timesheets"));
+        auto *list = form->PageControl()->currentWidget()->findChild<TListTimesheetsFrame *>();
+        QVERIFY(list);
+        QCOMPARE(list->ListDataset->RecordCount(), 1);
+
+        // Midnight: today starts from nothing; the week goes on.
+        clock.set(QDateTime(QDate(2026, 10, 2), QTime(0, 0, 1)));
+        form->DayChanged();
+        QCOMPARE(form->RunningTotalsLabel()->text(), QString("Today 0:00 \u00b7 This week 3:55"));
+        QVERIFY(prompter->messages.isEmpty());
     }
 
     void aStoredPlacementOutsideEveryScreenComesBack_data()
