@@ -148,9 +148,14 @@ void TMainForm::FormCreate(const QString &baseDir, const QString &programDir)
     resize(620, 540);
     setMinimumSize(620, 540);
     if (const QScreen *screen = this->screen()) {
-        QRect frame(QPoint(0, 0), size());
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
+        // The first start takes most of the screen, so a list shows whole;
+        // a small screen (or a large scale) may hold less than the minimum.
+        const QRect available = screen->availableGeometry();
+        setMinimumSize(minimumSize().boundedTo(available.size()));
+        QRect frame(QPoint(0, 0),
+                    (QSizeF(available.size()) * 0.8).toSize().expandedTo(minimumSize()).boundedTo(available.size()));
+        frame.moveCenter(available.center());
+        setGeometry(frame);
     }
     setWindowTitle(Messages::format(Msg::MainCaption, {QLatin1String(ProgramMajorVersion)}));
 
@@ -865,18 +870,12 @@ void TMainForm::applyPlacement()
     QRect rect = placement->normal;
     if (rect.width() < minimumWidth() || rect.height() < minimumHeight())
         return;
-    // A window placed on a screen that is gone (or stored far too large)
-    // comes back at most as large as the primary screen, and onto it when
-    // no screen would show any of it.
-    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-    rect.setSize(rect.size().boundedTo(available.size()).expandedTo(minimumSize()));
-    const QList<QScreen *> screens = QGuiApplication::screens();
-    const bool visible = std::any_of(screens.begin(), screens.end(), [&](const QScreen *s) {
-        return s->availableGeometry().intersects(rect);
-    });
-    if (!visible)
-        rect.moveCenter(available.center());
-    setGeometry(rect);
+    // A window placed on a screen that is gone, smaller or scaled up since
+    // comes back whole onto the screen that shows most of it.
+    QList<QRect> screens = {QGuiApplication::primaryScreen()->availableGeometry()};
+    for (const QScreen *s : QGuiApplication::screens())
+        screens << s->availableGeometry();
+    setGeometry(FitOntoScreens(rect, screens));
     if (placement->showCmd == TWindowPlacement::Maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
 }

@@ -26,13 +26,18 @@ double timeOfDay(qint64 msecs)
     return double(msecs % MSecsPerDay) / double(MSecsPerDay);
 }
 
+// Wide enough for a scaled rate times a duration in milliseconds: a rate of
+// 10^12 an hour (10^16 scaled) times the 8.64 * 10^7 milliseconds of a day
+// needs 80 bits.
+using Wide = __int128;
+
 // numerator / denominator rounded to the nearest whole number, ties to even;
 // the denominator is positive.
-qint64 roundHalfEven(qint64 numerator, qint64 denominator)
+Wide roundHalfEven(Wide numerator, Wide denominator)
 {
-    const std::lldiv_t division = std::lldiv(std::llabs(numerator), denominator);
-    qint64 quotient = division.quot;
-    const qint64 twice = 2 * division.rem;
+    const Wide magnitude = numerator < 0 ? -numerator : numerator;
+    Wide quotient = magnitude / denominator;
+    const Wide twice = 2 * (magnitude % denominator);
     if (twice > denominator || (twice == denominator && quotient % 2 != 0))
         ++quotient;
     return numerator < 0 ? -quotient : quotient;
@@ -73,9 +78,8 @@ double ComputeAmount(qint64 scaledRate, double duration)
 {
     if (scaledRate == 0 || duration == 0)
         return 0;
-    // Exact in 64 bits for a day's duration at rates up to ten million an hour.
     const qint64 msecs = std::llround(duration * double(MSecsPerDay));
-    return double(roundHalfEven(scaledRate * msecs, MSecsPerHour));
+    return double(roundHalfEven(Wide(scaledRate) * msecs, MSecsPerHour));
 }
 
 QString DurationText(double duration)

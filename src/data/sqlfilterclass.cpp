@@ -48,9 +48,16 @@ void TSQLFilter::AddBoolean(const QString &field, bool flag, const QString &pref
 
 void TSQLFilter::AddMatch(const QString &field, const QString &searchText, const QString &prefix)
 {
-    const QString text = searchText.isEmpty() ? QStringLiteral("%") : searchText;
+    // Blanks at either end are no part of a name: one-line fields store none.
+    const QString text = searchText.trimmed().isEmpty() ? QStringLiteral("%") : searchText.trimmed();
     const QString op = text.contains(QLatin1Char('%')) ? QStringLiteral(" LIKE ") : QStringLiteral(" = ");
-    addCondition(prefix, field, op, Quoted(text));
+    // Letters match in either case. A text without letters of two cases is
+    // compared as it is, so an index on the column still serves it.
+    if (text.toUpper() == text.toLower())
+        addCondition(prefix, field, op, Quoted(text));
+    else
+        addCondition(prefix, QStringLiteral("UPPER(") + field + QLatin1Char(')'), op,
+                     QStringLiteral("UPPER(") + Quoted(text) + QLatin1Char(')'));
 }
 
 void TSQLFilter::AddDateRange(const QString &prefix, double fromDate, double toDate)

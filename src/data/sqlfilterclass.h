@@ -21,7 +21,8 @@ public:
     void AddEquals(const QString &field, const QString &value, const QString &prefix = {});
     void AddBoolean(const QString &field, bool flag, const QString &prefix = {});
     // An empty text matches everything ('%'); a text with a percent sign is a
-    // LIKE pattern, any other an exact comparison.
+    // LIKE pattern, any other an exact comparison; letters match in either
+    // case: (UPPER(CL_NAME) = UPPER('Acme')).
     void AddMatch(const QString &field, const QString &searchText, const QString &prefix = {});
     // TS_STARTDATE within the days of the two date-time values (0 is "not
     // given"; one given date stands for both). No dates: only "WHERE".

@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QUuid>
 #include <QVBoxLayout>
 
@@ -91,8 +93,41 @@ QString TBaseDetailForm::ModeCaption(bool adding, bool editing)
     return {};
 }
 
+void TBaseDetailForm::arrangeFocus()
+{
+    // The fields in the order the record kind gave them, then the buttons
+    // at the side (Save and Cancel first); the dialog opens on its first
+    // field, not on Save.
+    QList<QWidget *> fields;
+    QList<QWidget *> buttons = {m_button1, m_button2};
+    for (QWidget *w = nextInFocusChain(); w != this; w = w->nextInFocusChain()) {
+        if (!m_panel->isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus) || buttons.contains(w))
+            continue;
+        if (qobject_cast<QPushButton *>(w) && w->parentWidget() == m_panel)
+            buttons << w;
+        else
+            fields << w;
+    }
+    const QList<QWidget *> order = fields + buttons;
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    const auto isTab = [](const QWidget *w) {
+        for (; w; w = w->parentWidget())
+            if (qobject_cast<const QTabBar *>(w))
+                return true;
+        return false;
+    };
+    for (QWidget *field : std::as_const(fields))
+        if (field->isEnabled() && field->isVisibleTo(this) && !isTab(field)
+            && !qobject_cast<QTabWidget *>(field)) {
+            field->setFocus(Qt::TabFocusReason);
+            return;
+        }
+}
+
 int TBaseDetailForm::run()
 {
+    arrangeFocus();
     return m_prompter.runDialog(*this);
 }
 

@@ -84,6 +84,7 @@ protected:
 
 private:
     bool hasChanges() const;
+    void arrangeFocus();
     int run();
     // Asks which values to store where another machine changed fields of
     // this record that the user changed too; false when the user cancelled.

@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -82,8 +83,9 @@ TBaseListFrame::TBaseListFrame(Prompter &prompter, Clock &clock, QWidget *parent
     for (QAction *a : {ExportAction, PrintAction})
         addButton(a);
 
-    SearchBox = new QGroupBox(QStringLiteral("SearchBox"), this);
+    SearchBox = new QGroupBox(this);
     SearchBox->setObjectName(QStringLiteral("SearchBox"));
+    SearchBox->installEventFilter(this);
     SearchBox->setFixedHeight(92);
     RecordCountLabel = new QLabel(SearchBox);
     RecordCountLabel->setObjectName(QStringLiteral("RecordCountLabel"));
@@ -314,6 +316,16 @@ bool TBaseListFrame::eventFilter(QObject *watched, QEvent *event)
     // Only what the user does counts: the grid also moves its current row
     // by itself (when it gets the focus after a reload).
     const QEvent::Type type = event->type();
+    if (watched == SearchBox && type == QEvent::KeyPress) {
+        // Enter in a search field (which leaves the key to its box) is Find.
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter)
+            && qobject_cast<QLineEdit *>(SearchBox->focusWidget())) {
+            FindAction->trigger();
+            return true;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     if (type == QEvent::MouseButtonPress || type == QEvent::KeyPress)
         userActed();
     return QWidget::eventFilter(watched, event);

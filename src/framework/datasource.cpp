@@ -1,5 +1,6 @@
 #include "framework/datasource.h"
 
+#include "core/typedentry.h"
 #include "framework/editoptions.h"
 #include "framework/recordbuffer.h"
 
@@ -32,7 +33,8 @@ void TDataSource::Bind(QLineEdit *edit, const QString &field)
 {
     const auto changed = BindCustom(
         edit, field, [edit](const QVariant &v) { edit->setText(v.toString()); },
-        [edit] { return QVariant(edit->text()); });
+        [edit] { return QVariant(TypedEntry::OneLine(edit->text())); });
+    OneLineField(edit);
     connect(edit, &QLineEdit::textEdited, this, changed);
 }
 

@@ -1,6 +1,8 @@
 #include "framework/editbutton.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -9,7 +11,8 @@ TEditButton::TEditButton(const QString &buttonName, QWidget *parent)
     : QWidget(parent), m_edit(new QLineEdit(this)), m_button(new QToolButton(this))
 {
     m_edit->setReadOnly(true);
-    m_edit->setFocusPolicy(Qt::ClickFocus);
+    m_edit->installEventFilter(this);
+    m_button->installEventFilter(this);
     m_button->setText(QStringLiteral("..."));
     m_button->setToolTip(buttonName);
     m_button->setAccessibleName(buttonName);
@@ -19,7 +22,7 @@ TEditButton::TEditButton(const QString &buttonName, QWidget *parent)
     layout->setSpacing(1);
     layout->addWidget(m_edit, 1);
     layout->addWidget(m_button);
-    setFocusProxy(m_button);
+    setFocusProxy(m_edit);
     connect(m_button, &QToolButton::clicked, this, &TEditButton::buttonClicked);
 }
 
@@ -52,4 +55,18 @@ void TEditButton::showEvent(QShowEvent *event)
             return;
         }
     }
+}
+
+bool TEditButton::eventFilter(QObject *watched, QEvent *event)
+{
+    // F4 and Alt+Down open the picker, as they open a drop-down list.
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_F4 || (key->key() == Qt::Key_Down && key->modifiers() == Qt::AltModifier)) {
+            if (m_button->isEnabled())
+                emit buttonClicked();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }

@@ -6,8 +6,8 @@ class QLineEdit;
 class QToolButton;
 
 // A read-only edit with a button captioned "..." beside it: only the button
-// (which opens a picker) fills the edit. The edit is no tab stop; the
-// button is.
+// (which opens a picker) fills the edit. Both are tab stops; F4 or Alt+Down
+// on either opens the picker as the button does.
 class TEditButton : public QWidget
 {
     Q_OBJECT
@@ -28,6 +28,7 @@ signals:
 protected:
     // The edit takes its name from the label that names this control.
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QLineEdit *m_edit;

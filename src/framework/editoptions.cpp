@@ -1,6 +1,7 @@
 #include "framework/editoptions.h"
 
 #include "core/apperror.h"
+#include "core/typedentry.h"
 #include "data/data.h"
 
 #include <QLineEdit>
@@ -13,6 +14,18 @@ void ForceCapitals(QLineEdit *edit)
             return;
         const int cursor = edit->cursorPosition();
         edit->setText(upper);
+        edit->setCursorPosition(cursor);
+    });
+}
+
+void OneLineField(QLineEdit *edit)
+{
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit](const QString &text) {
+        const QString line = TypedEntry::SingleLine(text);
+        if (line == text)
+            return;
+        const int cursor = edit->cursorPosition();
+        edit->setText(line);
         edit->setCursorPosition(cursor);
     });
 }

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QStyle>
 
 void TErrorProvider::SetError(QWidget *control, const QString &message)
@@ -61,15 +62,35 @@ void TErrorProvider::ClearErrors()
     m_icons.clear();
 }
 
+void TErrorProvider::ClearError(QWidget *control)
+{
+    for (qsizetype i = 0; i < m_icons.size(); ++i)
+        if (m_icons[i].first == control) {
+            delete m_icons[i].second;
+            m_icons.removeAt(i);
+            return;
+        }
+}
+
+QList<QWidget *> TErrorProvider::MarkedControls() const
+{
+    QList<QWidget *> controls;
+    for (const auto &pair : m_icons)
+        if (pair.first)
+            controls << pair.first;
+    return controls;
+}
+
 TValidator RequiredFieldValidator(QWidget *control, const QString &message)
 {
     return {control, message, [control] {
+                // Blanks alone are no text.
                 if (auto *edit = qobject_cast<QLineEdit *>(control))
-                    return !edit->text().isEmpty();
+                    return !edit->text().trimmed().isEmpty();
                 if (auto *combo = qobject_cast<QComboBox *>(control))
-                    return !combo->currentText().isEmpty();
+                    return !combo->currentText().trimmed().isEmpty();
                 if (auto *spin = qobject_cast<QAbstractSpinBox *>(control))
-                    return !spin->text().isEmpty();
+                    return !spin->text().trimmed().isEmpty();
                 return true;
             }};
 }
@@ -84,6 +105,42 @@ TValidator CustomValidator(QWidget *control, std::function<QString()> problem, Q
 TValidators::TValidators(QObject *parent)
     : QObject(parent), m_errorProvider(new TErrorProvider(this))
 {
+}
+
+void TValidators::Add(const TValidator &validator)
+{
+    m_validators.append(validator);
+    watch(validator.control);
+}
+
+void TValidators::watch(QWidget *control)
+{
+    if (!control)
+        return;
+    if (auto *combo = qobject_cast<QComboBox *>(control)) {
+        connect(combo, &QComboBox::currentIndexChanged, this, &TValidators::recheck);
+        connect(combo, &QComboBox::editTextChanged, this, &TValidators::recheck);
+    } else if (auto *notes = qobject_cast<QPlainTextEdit *>(control)) {
+        connect(notes, &QPlainTextEdit::textChanged, this, &TValidators::recheck);
+    } else if (auto *edit = qobject_cast<QLineEdit *>(control)) {
+        connect(edit, &QLineEdit::textChanged, this, &TValidators::recheck);
+    } else if (auto *inner = control->findChild<QLineEdit *>()) {
+        // A control made of parts (an edit with a button) changes in its edit.
+        connect(inner, &QLineEdit::textChanged, this, &TValidators::recheck);
+    }
+}
+
+void TValidators::recheck()
+{
+    // Only marks already shown go; none is added while the user types.
+    for (QWidget *control : m_errorProvider->MarkedControls()) {
+        bool passes = true;
+        for (const TValidator &v : m_validators)
+            if (v.control == control && (v.problem ? !v.problem().isEmpty() : !v.isValid()))
+                passes = false;
+        if (passes)
+            m_errorProvider->ClearError(control);
+    }
 }
 
 bool TValidators::Validate()

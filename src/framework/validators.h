@@ -17,6 +17,8 @@ public:
     explicit TErrorProvider(QObject *parent = nullptr) : QObject(parent) {}
     void SetError(QWidget *control, const QString &message);
     void ClearErrors();
+    void ClearError(QWidget *control);
+    QList<QWidget *> MarkedControls() const;
     // The icon beside a control, or nullptr when it has none.
     QLabel *IconFor(QWidget *control) const;
 
@@ -57,7 +59,9 @@ class TValidators : public QObject
 public:
     explicit TValidators(QObject *parent = nullptr);
 
-    void Add(const TValidator &validator) { m_validators.append(validator); }
+    // The control's changes are watched: a mark goes away as soon as every
+    // check on its control passes again.
+    void Add(const TValidator &validator);
     bool IsEmpty() const { return m_validators.isEmpty(); }
     // Runs every validator, marks the failed controls (the last failure with
     // a focus target takes the focus); true when all passed.
@@ -67,6 +71,9 @@ public:
     TErrorProvider *ErrorProvider() const { return m_errorProvider; }
 
 private:
+    void watch(QWidget *control);
+    void recheck();
+
     QList<TValidator> m_validators;
     QStringList m_errors;
     TErrorProvider *m_errorProvider;

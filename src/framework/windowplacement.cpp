@@ -57,3 +57,28 @@ void WriteWindowPlacement(const QString &file, const TWindowPlacement &placement
     if (!WriteWholeFile(file, text.toUtf8(), &error))
         throw AppError(QStringLiteral("Cannot create file \"%1\". %2").arg(file, error));
 }
+
+QRect FitOntoScreens(QRect rect, const QList<QRect> &screens)
+{
+    if (screens.isEmpty())
+        return rect;
+    QRect target = screens.first();
+    qint64 shown = 0;
+    for (const QRect &screen : screens) {
+        const QRect part = screen.intersected(rect);
+        if (qint64(part.width()) * part.height() > shown) {
+            shown = qint64(part.width()) * part.height();
+            target = screen;
+        }
+    }
+    rect.setSize(rect.size().boundedTo(target.size()));
+    if (rect.right() > target.right())
+        rect.moveRight(target.right());
+    if (rect.bottom() > target.bottom())
+        rect.moveBottom(target.bottom());
+    if (rect.left() < target.left())
+        rect.moveLeft(target.left());
+    if (rect.top() < target.top())
+        rect.moveTop(target.top());
+    return rect;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QRect>
 #include <QString>
 #include <optional>
@@ -22,3 +23,7 @@ std::optional<TWindowPlacement> ReadWindowPlacement(const QString &file);
 
 // Writes the placement over the file; throws AppError when it cannot.
 void WriteWindowPlacement(const QString &file, const TWindowPlacement &placement);
+
+// The rectangle moved, and shrunk where it must, wholly onto the screen area
+// that shows most of it; onto the first area when none shows any.
+QRect FitOntoScreens(QRect rect, const QList<QRect> &screens);

@@ -48,11 +48,13 @@ TCustomPrintTimesheetForm::TCustomPrintTimesheetForm(Prompter &prompter, Clock &
     StartDate->setObjectName(QStringLiteral("StartDate"));
     StartDate->calendarWidget()->setWindowTitle(QStringLiteral("Start Date"));
     StartDate->setFixedWidth(120);
+    StartDate->SetClock(&m_clock);
     range->addRow(QStringLiteral("From:"), StartDate);
     EndDate = new TDateEdit(GroupBox2);
     EndDate->setObjectName(QStringLiteral("EndDate"));
     EndDate->calendarWidget()->setWindowTitle(QStringLiteral("End Date"));
     EndDate->setFixedWidth(120);
+    EndDate->SetClock(&m_clock);
     range->addRow(QStringLiteral("To:"), EndDate);
 
     GroupBox1 = new QGroupBox(QStringLiteral("Categories"), this);
@@ -89,18 +91,18 @@ TCustomPrintTimesheetForm::TCustomPrintTimesheetForm(Prompter &prompter, Clock &
     Validators = new TValidators(this);
     const auto today = [this] { return m_clock.now().date(); };
     Validators->Add(CustomValidator(StartDate, [this, today]() -> QString {
-        if (StartDate->IsEmpty())
-            return {};
-        if (!EndDate->IsEmpty() && EndDate->Date() < StartDate->Date())
+        if (!StartDate->Date().isValid())
+            return StartDate->Problem(QStringLiteral("From"));
+        if (DatesReversed(StartDate, EndDate))
             return QStringLiteral("Start Date cannot be later than End Date.");
         if (StartDate->Date() > today())
             return QStringLiteral("Start Date cannot be in the future.");
         return {};
-    }));
+    }, StartDate));
     Validators->Add(CustomValidator(EndDate, [this, today]() -> QString {
-        if (EndDate->IsEmpty())
-            return {};
-        if (!StartDate->IsEmpty() && StartDate->Date() > EndDate->Date())
+        if (!EndDate->Date().isValid())
+            return EndDate->Problem(QStringLiteral("To"));
+        if (DatesReversed(StartDate, EndDate))
             return QStringLiteral("End Date cannot be earlier than the start date.");
         if (EndDate->Date() > today())
             return QStringLiteral("End Date cannot be in the future.");

@@ -27,6 +27,7 @@ TListClientsFrame::TListClientsFrame(Prompter &prompter, Clock &clock, QWidget *
         edit->setGeometry(left, top, 200, 21);
         caption->setBuddy(edit);
         ForceCapitals(edit);
+        OneLineField(edit);
         LimitToColumn(edit, *dmData, GetTableName(), QLatin1String(column));
         return edit;
     };

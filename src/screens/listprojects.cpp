@@ -37,6 +37,7 @@ TListProjectsFrame::TListProjectsFrame(Prompter &prompter, Clock &clock, QWidget
     ProjectName->setGeometry(left, 45, 200, 21);
     projectLabel->setBuddy(ProjectName);
     ForceCapitals(ProjectName);
+    OneLineField(ProjectName);
     LimitToColumn(ProjectName, *dmData, GetTableName(), QStringLiteral("PR_NAME"));
     connect(ClientName, &TEditButton::buttonClicked, this,
             [this] { guarded(this->prompter(), [this] { ClientNameClickBtn(); }); });

@@ -78,6 +78,7 @@ TListTimesheetsFrame::TListTimesheetsFrame(Prompter &prompter, Clock &clock, QWi
     ProjectName = new QLineEdit(SearchBox);
     place(QStringLiteral("Project Name:"), ProjectName, 220, "ProjectName");
     LimitToColumn(ProjectName, *dmData, QStringLiteral("PROJECT"), QStringLiteral("PR_NAME"));
+    OneLineField(ProjectName);
     StartDate = new TDateEdit(SearchBox);
     place(QStringLiteral("Start Date:"), StartDate, 100, "StartDate");
     EndDate = new TDateEdit(SearchBox);
@@ -95,14 +96,20 @@ TListTimesheetsFrame::TListTimesheetsFrame(Prompter &prompter, Clock &clock, QWi
     setTabOrder(FindButton, ResetButton);
 
     const auto today = [this] { return this->clock().now().date(); };
+    StartDate->SetClock(&this->clock());
+    EndDate->SetClock(&this->clock());
+    Validators->Add(CustomValidator(StartDate, [this] { return StartDate->Problem(QStringLiteral("Start Date")); },
+                                    StartDate));
+    Validators->Add(CustomValidator(EndDate, [this] { return EndDate->Problem(QStringLiteral("End Date")); },
+                                    EndDate));
     // StartDateValidator
     Validators->Add({StartDate, QStringLiteral("Start Date cannot be in the future."),
-                     [this, today] { return StartDate->IsEmpty() || StartDate->Date() <= today(); },
+                     [this, today] { return !StartDate->Date().isValid() || StartDate->Date() <= today(); },
                      StartDate});
     // EndDateValidator: its three tests in order, each failing only when the
     // ones before it passed, so the mark beside the end date shows one message.
     const auto endInFuture = [this, today] {
-        return !EndDate->IsEmpty() && EndDate->Date() > today();
+        return EndDate->Date().isValid() && EndDate->Date() > today();
     };
     Validators->Add({EndDate, QStringLiteral("End Date cannot be in the future"),
                      [endInFuture] { return !endInFuture(); }, EndDate});
@@ -113,8 +120,7 @@ TListTimesheetsFrame::TListTimesheetsFrame(Prompter &prompter, Clock &clock, QWi
                      StartDate});
     Validators->Add({EndDate, QStringLiteral("End Date cannot be earlier than Start Date."),
                      [this, endInFuture] {
-                         return EndDate->IsEmpty() || endInFuture() || StartDate->IsEmpty()
-                                || EndDate->Date() >= StartDate->Date();
+                         return endInFuture() || !DatesReversed(StartDate, EndDate);
                      },
                      EndDate});
 

@@ -10,6 +10,7 @@
 #include "core/prompter.h"
 #include "data/databasecheck.h"
 #include "framework/dbpositivefloatedit.h"
+#include "framework/editoptions.h"
 #include "settings/optionsclass.h"
 
 #include <QCheckBox>
@@ -216,6 +217,8 @@ TOptionsForm::TOptionsForm(const QString &baseDir, Prompter &prompter, QWidget *
     connect(TestConnectionButton, &QPushButton::clicked, this,
             [this] { guarded(m_prompter, [this] { TestConnectionButtonClick(); }); });
     connect(LogoFileNameButton, &QToolButton::clicked, this, &TOptionsForm::browseLogoFileName);
+    for (QLineEdit *edit : findChildren<QLineEdit *>())
+        OneLineField(edit);
 
     FormCreate(baseDir, programDir);
 }

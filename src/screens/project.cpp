@@ -120,10 +120,12 @@ TProjectDetailForm::TProjectDetailForm(Prompter &prompter, Clock &clock, QWidget
     StartDate = new TDateEdit(dates);
     StartDate->setObjectName(QStringLiteral("StartDate"));
     StartDate->setFixedWidth(120);
+    StartDate->SetClock(&this->clock());
     datesForm->addRow(QStringLiteral("Start Date:"), StartDate);
     EndDate = new TDateEdit(dates);
     EndDate->setObjectName(QStringLiteral("EndDate"));
     EndDate->setFixedWidth(120);
+    EndDate->SetClock(&this->clock());
     datesForm->addRow(QStringLiteral("End Date:"), EndDate);
     ProjectStatus = new QComboBox(dates);
     ProjectStatus->setObjectName(QStringLiteral("ProjectStatus"));
@@ -173,9 +175,11 @@ TProjectDetailForm::TProjectDetailForm(Prompter &prompter, Clock &clock, QWidget
     Validators()->Add(CustomValidator(
         StartDate,
         [this]() -> QString {
+            if (const QString problem = StartDate->Problem(QStringLiteral("Start Date")); !problem.isEmpty())
+                return problem;
             if (StartDate->IsEmpty() && statusText() != NotYetStarted)
                 return QStringLiteral("Start Date must be specified.");
-            if (!StartDate->IsEmpty() && !EndDate->IsEmpty() && EndDate->Date() < StartDate->Date())
+            if (DatesReversed(StartDate, EndDate))
                 return QStringLiteral("Start Date cannot be later than End Date");
             return {};
         },
@@ -183,7 +187,9 @@ TProjectDetailForm::TProjectDetailForm(Prompter &prompter, Clock &clock, QWidget
     Validators()->Add(CustomValidator(
         EndDate,
         [this]() -> QString {
-            if (!EndDate->IsEmpty() && !StartDate->IsEmpty() && EndDate->Date() < StartDate->Date())
+            if (const QString problem = EndDate->Problem(QStringLiteral("End Date")); !problem.isEmpty())
+                return problem;
+            if (DatesReversed(StartDate, EndDate))
                 return QStringLiteral("End Date cannot be earlier than Start Date.");
             return {};
         },

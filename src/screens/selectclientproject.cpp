@@ -118,6 +118,10 @@ TSelectClientProjectForm::TSelectClientProjectForm(Prompter &prompter, bool incl
 
     BuildTree();
     ProjectTree->expandAll();
+    // The keyboard starts in the tree: typing jumps to a name, Enter selects.
+    if (!ProjectTree->currentItem() && ProjectTree->topLevelItemCount() > 0)
+        ProjectTree->setCurrentItem(ProjectTree->topLevelItem(0));
+    ProjectTree->setFocus();
 }
 
 TSelectClientProjectForm::~TSelectClientProjectForm() = default;

@@ -11,12 +11,14 @@
 #include "data/data.h"
 #include "data/invoicing.h"
 #include "data/projectclass.h"
+#include "framework/dateedit.h"
 #include "framework/datasource.h"
 #include "framework/datetimelabel.h"
 #include "framework/dbpositivefloatedit.h"
 #include "framework/editbutton.h"
 #include "framework/presetcombobox.h"
 #include "framework/recordbuffer.h"
+#include "framework/timeedit.h"
 #include "framework/validators.h"
 #include "core/durations.h"
 #include "screens/category.h"
@@ -27,7 +29,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -119,12 +120,9 @@ void makeCream(QLineEdit *edit)
     edit->setPalette(palette);
 }
 
-QTimeEdit *timePicker(const QString &format)
+TTimeEdit *timePicker(const QString &format)
 {
-    auto *edit = new QTimeEdit;
-    edit->setDisplayFormat(format);
-    edit->setTime(QTime(0, 0));
-    return edit;
+    return new TTimeEdit(format);
 }
 } // namespace
 
@@ -160,9 +158,8 @@ TTimesheetDetailForm::TTimesheetDetailForm(Prompter &prompter, Clock &clock, QWi
     addLabel(GroupBox1, QStringLiteral("Category/Task:"), JvDBLookupCombo1, 2);
 
     GroupBox2 = group("GroupBox2", QStringLiteral("Time Details"), 116, 122);
-    StartDate = place(GroupBox2, new QDateEdit, "StartDate", FirstColumn, 0, 100);
-    StartDate->setCalendarPopup(true);
-    StartDate->setDisplayFormat(LocaleFormats::shortDateFormat());
+    StartDate = place(GroupBox2, new TDateEdit, "StartDate", FirstColumn, 0, 100);
+    StartDate->SetClock(&clock);
     addLabel(GroupBox2, QStringLiteral("Start Date/Time:"), StartDate, 0);
     StartTime = place(GroupBox2, timePicker(LocaleFormats::shortTimeFormat()), "StartTime",
                       SecondColumn, 0, 70);
@@ -218,7 +215,7 @@ TTimesheetDetailForm::TTimesheetDetailForm(Prompter &prompter, Clock &clock, QWi
     connect(CategoryButton, &QPushButton::clicked, CategoryAction, &QAction::trigger);
 
     // Tab order: the groups from top to bottom, then the buttons.
-    const QList<QWidget *> order = {ClientName->Button(), JvDBLookupCombo1, StartDate, StartTime,
+    const QList<QWidget *> order = {ClientName->Button(), ParentProject, JvDBLookupCombo1, StartDate, StartTime,
                                     Duration, SelectDuration, PauseTime, SelectPause, BillingRate,
                                     Billable, TS_Notes, findChild<QPushButton *>(QStringLiteral("Button1")),
                                     findChild<QPushButton *>(QStringLiteral("Button2")), CategoryButton};
@@ -229,24 +226,25 @@ TTimesheetDetailForm::TTimesheetDetailForm(Prompter &prompter, Clock &clock, QWi
     // a value is written by code, and writes it back when the user changed it.
     TDataSource *source = DataSource();
     const auto changedDate = source->BindCustom(
-        StartDate, StartDateField, [this](const QVariant &v) { StartDate->setDate(v.toDate()); },
-        [this] { return QVariant(StartDate->date()); });
-    connect(StartDate, &QDateEdit::dateChanged, this, [this, changedDate] {
+        StartDate, StartDateField, [this](const QVariant &v) { StartDate->SetDate(v.toDate()); },
+        [this] { return QVariant(StartDate->Date()); });
+    connect(StartDate, &TDateEdit::edited, this, [this, changedDate] {
         changedDate();
         DurationExit();
     });
     // The end and the amount follow every change of a time as the user makes
     // it, so no way of saving (Enter, Alt+S) can store an end or an amount
     // that belongs to another time.
-    const QList<QPair<QTimeEdit *, QString>> times = {
+    const QList<QPair<TTimeEdit *, QString>> times = {
         {StartTime, StartTimeField}, {Duration, DurationField}, {PauseTime, PauseField}};
     for (const auto &[edit, field] : times) {
         const auto changed = source->BindCustom(
             edit, field,
             [edit](const QVariant &v) { edit->setTime(v.toTime().isValid() ? v.toTime() : QTime(0, 0)); },
             [edit] { return QVariant(edit->time()); });
-        connect(edit, &QTimeEdit::timeChanged, this, [this, changed] {
+        connect(edit, &TTimeEdit::timeChanged, this, [this, edit, changed] {
             changed();
+            m_durationChanged = m_durationChanged || edit == Duration;
             DurationExit();
         });
     }
@@ -290,9 +288,25 @@ TTimesheetDetailForm::TTimesheetDetailForm(Prompter &prompter, Clock &clock, QWi
                        [this] { return !ClientName->text().isEmpty(); }});
     // ParentProjetValidator
     Validators()->Add(RequiredFieldValidator(ParentProject, QStringLiteral("Project must be specified.")));
+    // What was typed into the date and times is a date and times.
+    Validators()->Add(CustomValidator(StartDate, [this] {
+        return StartDate->IsEmpty() ? QStringLiteral("Start Date must be specified.")
+                                    : StartDate->Problem(QStringLiteral("Start Date"));
+    }, StartDate));
+    const QList<QPair<TTimeEdit *, QString>> named = {{StartTime, QStringLiteral("Start time")},
+                                                      {Duration, QStringLiteral("Duration")},
+                                                      {PauseTime, QStringLiteral("Pause")}};
+    for (const auto &[edit, name] : named)
+        Validators()->Add(CustomValidator(edit, [edit, name] { return edit->Problem(name); }, edit));
     // DurationValidator
+    // A record the timer stored without a duration (a run within one
+    // minute) may still be saved as it is, to give it its project.
     Validators()->Add({Duration, QStringLiteral("Duration must be specified."),
-                       [this] { return Duration->time().msecsSinceStartOfDay() != 0; }, Duration});
+                       [this] {
+                           return Duration->time().msecsSinceStartOfDay() != 0
+                                  || (IsEdit && !m_durationChanged);
+                       },
+                       Duration});
     // JvCustomValidator1
     Validators()->Add({JvDBLookupCombo1, QStringLiteral("Category must be specified."),
                        [this] { return !m_categoryKey.isEmpty(); }, JvDBLookupCombo1});
@@ -305,7 +319,6 @@ void TTimesheetDetailForm::InitForm()
     connect(SaveAction(), &QAction::triggered, this,
             [this] { guarded(prompter(), [this] { finishPendingEdits(); }); });
     TBaseDetailForm::InitForm();
-    StartDate->setDisplayFormat(LocaleFormats::shortDateFormat());
     Validators()->ClearErrors();
     ClientName->clear();
     ParentProject->clear();
@@ -441,7 +454,10 @@ void TTimesheetDetailForm::finishPendingEdits()
 
 void TTimesheetDetailForm::UpdateEndTime()
 {
-    const EndMoment end = End(StartDate->date(), StartTime->time(), Duration->time(), PauseTime->time());
+    // A start date still being typed leaves the end where it was.
+    if (!StartDate->Date().isValid())
+        return;
+    const EndMoment end = End(StartDate->Date(), StartTime->time(), Duration->time(), PauseTime->time());
     DetailDataset()->SetValue(EndDateField, end.date);
     DetailDataset()->SetValue(EndTimeField, end.time);
     EndDate->SetDateTime(DateTimeValue::fromDate(end.date) + DateTimeValue::fromTime(end.time));

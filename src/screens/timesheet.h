@@ -10,17 +10,17 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QTimeEdit;
+class TDateEdit;
 class TDateTimeLabel;
 class TDBPositiveFloatEdit;
 class TEditButton;
 class TPresetComboBox;
+class TTimeEdit;
 class TValueLabel;
 
 // The arithmetic the timesheet dialog shows, without widgets.
@@ -88,11 +88,11 @@ public:
     QLineEdit *ParentProject;           // the picked project or sub-project
     QComboBox *JvDBLookupCombo1;        // TS_CA: the category, by name
     QGroupBox *GroupBox2;               // "Time Details"
-    QDateEdit *StartDate;               // TS_STARTDATE
-    QTimeEdit *StartTime;               // TS_STARTTIME
-    QTimeEdit *Duration;                // TS_DURATION
+    TDateEdit *StartDate;               // TS_STARTDATE
+    TTimeEdit *StartTime;               // TS_STARTTIME
+    TTimeEdit *Duration;                // TS_DURATION
     TPresetComboBox *SelectDuration;    // preset durations
-    QTimeEdit *PauseTime;               // TS_PAUSE
+    TTimeEdit *PauseTime;               // TS_PAUSE
     TPresetComboBox *SelectPause;       // preset pauses
     TDateTimeLabel *EndDate;            // the end worked out: TS_ENDDATE and TS_ENDTIME
     QGroupBox *GroupBox3;               // "Billing Details"
@@ -118,4 +118,5 @@ private:
     bool m_categoriesResetting = false;
     std::function<void()> m_categoryChanged; // marks TS_CA as changed by the user
     bool m_rateEdited = false;      // the rate was typed and not yet stored in TS_RATE
+    bool m_durationChanged = false; // the user changed the duration
 };

@@ -443,6 +443,11 @@ void TProjectTimerFrame::LoadProjects(QAction *sender)
         place(row, ClientKeyColumn, value("PR_CL").toString());
         place(row, ClientNameColumn, value("CL_NAME").toString());
     }
+    // Every name shows whole: the user must see which project Start times.
+    ProjectGrid->setColumnWidth(ProjectNameColumn,
+                                std::max(ProjectGrid->columnWidth(ProjectNameColumn),
+                                         static_cast<QAbstractItemView *>(ProjectGrid)
+                                             ->sizeHintForColumn(ProjectNameColumn)));
     if (ProjectGrid->currentRow() < 0)
         ProjectGrid->setCurrentCell(0, ProjectNameColumn);
     dmData->RefreshCategories();
@@ -937,14 +942,18 @@ bool TProjectTimerFrame::eventFilter(QObject *watched, QEvent *event)
         guarded(m_prompter, [this] { EditTaskDescription(); });
         return true;
     }
-    if (event->type() == QEvent::ShortcutOverride) {
+    // The frame takes its access keys from the shortcuts (the menu bar's
+    // too) and acts on the key press itself, which then types nothing into
+    // the control that has the focus.
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
         auto *focus = qobject_cast<QWidget *>(watched);
         const QKeySequence key(static_cast<QKeyEvent *>(event)->keyCombination());
         if (focus && (focus == this || isAncestorOf(focus))) {
             for (QAction *action : actions()) {
                 if (action->isEnabled() && action->shortcut() == key) {
                     event->accept();
-                    action->trigger();
+                    if (event->type() == QEvent::KeyPress)
+                        action->trigger();
                     return true;
                 }
             }

@@ -438,14 +438,15 @@ private slots:
         QVERIFY(prompter->messages.isEmpty());
     }
 
-    void aStoredPlacementOutsideEveryScreenComesBack_data()
+    void aStoredPlacementIsFittedOntoTheScreen_data()
     {
         QTest::addColumn<QString>("normPos");
         QTest::newRow("on a monitor unplugged since") << "5000,5000,5700,5600";
         QTest::newRow("absurdly large") << "0,0,30000,30000";
+        QTest::newRow("mostly off a screen made smaller since") << "300,200,1300,1000";
     }
 
-    void aStoredPlacementOutsideEveryScreenComesBack()
+    void aStoredPlacementIsFittedOntoTheScreen()
     {
         QFETCH(QString, normPos);
         open();
@@ -463,8 +464,17 @@ private slots:
         open();
         form->show();
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-        QVERIFY(screen.intersects(form->geometry()));
-        QVERIFY(form->width() <= screen.width() && form->height() <= screen.height());
+        QVERIFY2(screen.contains(form->geometry()), qPrintable(QString("%1,%2 %3x%4").arg(form->x()).arg(form->y()).arg(form->width()).arg(form->height())));
+    }
+
+    void theFirstStartTakesMostOfTheScreen()
+    {
+        open();
+        form->show();
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(screen.contains(form->geometry()));
+        QVERIFY(form->width() >= screen.width() * 0.8 - 1);
+        QVERIFY(form->height() >= qMin(540, screen.height()));
     }
 };
 

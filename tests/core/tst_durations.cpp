@@ -87,6 +87,10 @@ private slots:
         QTest::newRow("tie 0.5 to even 0") << qint64(30) << minutes(1) << 0.0;
         QTest::newRow("tie 3.5 that a floating product misses") << qint64(14) << minutes(15) << 4.0;
         QTest::newRow("more than a day") << qint64(10000) << hours(36) << 360000.0;
+        QTest::newRow("300 000 000 an hour for an hour") << qint64(3000000000000) << hours(1)
+                                                         << 3000000000000.0;
+        QTest::newRow("the highest rate for a whole day") << qint64(10000000000000000) << hours(24)
+                                                          << 240000000000000000.0;
     }
 
     void computeAmount()

@@ -98,13 +98,17 @@ private slots:
         QTest::newRow("exact name and typed pattern")
             << projectReport("Acme", "Al%")
             << QStringList{"SELECT * FROM PROJECT", "INNER JOIN CLIENT ON CL_PK = PR_CL", "WHERE",
-                           "(CL_NAME = 'Acme')", "AND(PR_NAME LIKE 'Al%')", "ORDER BY CL_NAME,PR_NAME ASC"};
+                           "(UPPER(CL_NAME) = UPPER('Acme'))", "AND(UPPER(PR_NAME) LIKE UPPER('Al%'))",
+                           "ORDER BY CL_NAME,PR_NAME ASC"};
+        QTest::newRow("a text without letters is compared as it is")
+            << clientReport("42%")
+            << QStringList{"SELECT * FROM CLIENT", "WHERE", "(CL_NAME LIKE '42%')", "ORDER BY CL_NAME ASC"};
         QTest::newRow("quotes doubled")
             << clientReport("O'Brien")
-            << QStringList{"SELECT * FROM CLIENT", "WHERE", "(CL_NAME = 'O''Brien')", "ORDER BY CL_NAME ASC"};
+            << QStringList{"SELECT * FROM CLIENT", "WHERE", "(UPPER(CL_NAME) = UPPER('O''Brien'))", "ORDER BY CL_NAME ASC"};
         QTest::newRow("empty direction keeps the trailing blank")
             << clientReport("Acme", "")
-            << QStringList{"SELECT * FROM CLIENT", "WHERE", "(CL_NAME = 'Acme')", "ORDER BY CL_NAME "};
+            << QStringList{"SELECT * FROM CLIENT", "WHERE", "(UPPER(CL_NAME) = UPPER('Acme'))", "ORDER BY CL_NAME "};
         QTest::newRow("from date only covers that day, time ignored")
             << dateRangeOnly(day(2005, 3, 15, 0.75), 0)
             << QStringList{"SELECT * FROM TIMESHEET", "WHERE", oneDayRange("2005-03-15")};

@@ -96,7 +96,7 @@ private slots:
         frame->NameEdit->setText("O'Brien");
         frame->FindAction->trigger();
         QCOMPARE(names(), QStringList{"O'Brien"});
-        QVERIFY(frame->ListSQL.contains("(CL_NAME = 'O''Brien')\r\nAND(CL_CONTACT LIKE '%')"));
+        QVERIFY(frame->ListSQL.contains("(UPPER(CL_NAME) = UPPER('O''Brien'))\r\nAND(CL_CONTACT LIKE '%')"));
         frame->NameEdit->setText("A%");
         frame->FindAction->trigger();
         QCOMPARE(names(), QStringList{"Acme"});

@@ -114,6 +114,56 @@ private slots:
         QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
     }
 
+    void detailDialogsOpenOnTheirFirstFieldAndTabDownTheScreen_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("client dialog") << "client dialog" << "NameEdit";
+        QTest::newRow("category dialog") << "category dialog" << "NameEdit";
+        QTest::newRow("project dialog") << "project dialog" << "ClientNameEdit";
+        QTest::newRow("timesheet dialog") << "timesheet dialog" << "ClientName";
+    }
+
+    void detailDialogsOpenOnTheirFirstFieldAndTabDownTheScreen()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, first);
+        const std::unique_ptr<QWidget> widget = screen(name);
+        auto *form = static_cast<TBaseDetailForm *>(widget.get());
+        QStringList order;
+        f->prompter.dialogScripts.enqueue([&](QDialog &d) {
+            d.show();
+            QWidget *start = d.focusWidget();
+            QVERIFY(start);
+            const QString startName = start->objectName().isEmpty() ? start->parentWidget()->objectName()
+                                                                      : start->objectName();
+            QCOMPARE(startName, first);
+            // Tab by Tab until Save: each field lies below the one before,
+            // or beside it on the same row.
+            QPoint previous(-1, -1);
+            QWidget *w = start;
+            for (int steps = 0; steps < 60 && w->objectName() != "Button1"; ++steps) {
+                const QPoint at = w->mapTo(&d, QPoint(0, w->height() / 2));
+                const bool sameRow = qAbs(at.y() - previous.y()) <= 6;
+                QVERIFY2(sameRow ? at.x() > previous.x() : at.y() > previous.y(),
+                         qPrintable(w->objectName() + " after " + order.join(", ")));
+                order << w->objectName();
+                previous = at;
+                do
+                    w = w->nextInFocusChain();
+                while (!(w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)));
+            }
+            QCOMPARE(w->objectName(), QString("Button1"));
+            do
+                w = w->nextInFocusChain();
+            while (!(w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)));
+            QCOMPARE(w->objectName(), QString("Button2"));
+            d.reject();
+        });
+        form->AddRecord();
+        QVERIFY(!order.isEmpty());
+    }
+
     void editsHoldNoMoreThanTheirColumns_data()
     {
         QTest::addColumn<QString>("name");

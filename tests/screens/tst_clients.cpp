@@ -7,6 +7,8 @@
 #include "screens/listclients.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -68,15 +70,18 @@ private slots:
         QTest::addColumn<QString>("condition");
         QTest::addColumn<QStringList>("found");
         QTest::newRow("empty box: every name that is set")
-            << "" << "zoe" << "(CL_NAME LIKE '%')\r\nAND(CL_CONTACT = 'ZOE')" << QStringList{"ACME"};
-        QTest::newRow("plain text: exact, in capitals")
-            << "acme" << "" << "(CL_NAME = 'ACME')\r\nAND(CL_CONTACT LIKE '%')" << QStringList{"ACME"};
-        QTest::newRow("a % makes a pattern") << "ac%" << "" << "(CL_NAME LIKE 'AC%')" << QStringList{"ACME"};
+            << "" << "zoe" << "(CL_NAME LIKE '%')\r\nAND(UPPER(CL_CONTACT) = UPPER('ZOE'))" << QStringList{"ACME"};
+        QTest::newRow("plain text: exact but for case")
+            << "acme" << "" << "(UPPER(CL_NAME) = UPPER('ACME'))\r\nAND(CL_CONTACT LIKE '%')" << QStringList{"ACME"};
+        QTest::newRow("a name stored in small letters")
+            << "acme small" << "" << "(UPPER(CL_NAME) = UPPER('ACME SMALL'))" << QStringList{"Acme small"};
+        QTest::newRow("a % makes a pattern")
+            << "ac%" << "" << "(UPPER(CL_NAME) LIKE UPPER('AC%'))" << QStringList{"ACME", "Acme small"};
         QTest::newRow("quotes are doubled")
-            << "o'brien & co" << "" << "(CL_NAME = 'O''BRIEN & CO')" << QStringList{"O'BRIEN & CO"};
+            << "o'brien & co" << "" << "(UPPER(CL_NAME) = UPPER('O''BRIEN & CO'))" << QStringList{"O'BRIEN & CO"};
         QTest::newRow("underscore and non-ASCII letters")
-            << "ærø_50%" << "" << "(CL_NAME LIKE 'ÆRØ_50%')" << QStringList{"ÆRØ_50%"};
-        QTest::newRow("nothing found") << "zzz" << "" << "(CL_NAME = 'ZZZ')" << QStringList{};
+            << "ærø_50%" << "" << "(UPPER(CL_NAME) LIKE UPPER('ÆRØ_50%'))" << QStringList{"ÆRØ_50%"};
+        QTest::newRow("nothing found") << "zzz" << "" << "(UPPER(CL_NAME) = UPPER('ZZZ'))" << QStringList{};
     }
 
     void listColumnsAndSearches()
@@ -95,7 +100,9 @@ private slots:
 
         QTest::keyClicks(frame->ClientName, typedName);
         QTest::keyClicks(frame->ContactName, typedContact);
-        frame->FindAction->trigger();
+        // Enter in a search field is Find.
+        frame->ContactName->setFocus();
+        QTest::keyClick(frame->ContactName, Qt::Key_Return);
         QVERIFY2(f->prompter.messages.isEmpty(), qPrintable(f->prompter.texts().join('\n')));
         QVERIFY(frame->ListSQL.contains(condition));
         QCOMPARE(names(frame), found);
@@ -233,6 +240,31 @@ private slots:
         QCOMPARE(f->value("SELECT CL_PHONE FROM CLIENT WHERE CL_PK = '{A}'").toString(), QString("555"));
         QCOMPARE(f->value("SELECT CL_EMAIL FROM CLIENT WHERE CL_PK = '{A}'").toString(),
                  saved ? QString("zoe@acme.example") : QString());
+    }
+
+    void oneLineFieldsTakeOneLine()
+    {
+        TListClientsFrame *frame = openList();
+        ProgramOptions->ShowErrorSummary = true;
+        f->prompter.dialogScripts.enqueue([](QDialog &d) {
+            auto &form = static_cast<TClientDetailForm &>(d);
+            form.show();
+            QTest::keyClicks(form.NameEdit, "   ");
+            QTest::keyClicks(form.ContactEdit, "Peter");
+            form.SaveAction()->trigger();
+            QCOMPARE(form.result(), int(FakePrompter::StillOpen));
+            QVERIFY(form.Validators()->ErrorProvider()->IconFor(form.NameEdit));
+            QGuiApplication::clipboard()->setText(" Initech\r\nPty\tLtd \n");
+            form.NameEdit->setFocus();
+            QTest::keyClick(form.NameEdit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(form.NameEdit, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(form.NameEdit->text(), QString(" Initech Pty Ltd  "));
+            QVERIFY(!form.Validators()->ErrorProvider()->IconFor(form.NameEdit));
+            form.SaveAction()->trigger();
+        });
+        frame->NewAction->trigger();
+        QCOMPARE(f->prompter.texts(), QStringList{"Client Name must be specified."});
+        QCOMPARE(f->value("SELECT COUNT(*) FROM CLIENT WHERE CL_NAME = 'Initech Pty Ltd'").toInt(), 1);
     }
 
     void labelsNameTheirEdits()

@@ -99,9 +99,9 @@ private slots:
             << false << true << "" << QStringList{"AND(PR_NAME LIKE '%')"} << QStringList{"{T1}", "{T2}"};
         QTest::newRow("grouped by category")
             << true << true << "" << QStringList{"ORDER BY CA_NAME,CL_NAME"} << QStringList{"{T1}", "{T2}"};
-        QTest::newRow("a typed project name") << false << true << "WE%" << QStringList{"AND(PR_NAME LIKE 'WE%')"}
+        QTest::newRow("a typed project name") << false << true << "WE%" << QStringList{"AND(UPPER(PR_NAME) LIKE UPPER('WE%'))"}
                                               << QStringList{"{T1}", "{T2}"};
-        QTest::newRow("a name matching nothing") << false << true << "WE" << QStringList{"AND(PR_NAME = 'WE')"}
+        QTest::newRow("a name matching nothing") << false << true << "WE" << QStringList{"AND(UPPER(PR_NAME) = UPPER('WE'))"}
                                                  << QStringList{};
     }
 
@@ -129,6 +129,48 @@ private slots:
         QVERIFY(form->result() != QDialog::Accepted);
     }
 
+    void typedDatesMakeTheReport_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("range"); // empty: refused
+        QTest::addColumn<QString>("mark");
+        QTest::newRow("both") << "2026-05-02" << "2026-05-03"
+                              << "BETWEEN CAST ('2026-05-02 00:00:00' AS TIMESTAMP) AND CAST ('2026-05-03 "
+                              << "";
+        QTest::newRow("to alone") << "" << "2026-05-01"
+                                  << "BETWEEN CAST ('2026-05-01 00:00:00' AS TIMESTAMP) AND CAST ('2026-05-01 "
+                                  << "";
+        QTest::newRow("no date") << "May the second" << "" << ""
+                                 << "From: \"May the second\" is not a date. Type it as "
+                                        + QLocale().toString(QDate(2026, 12, 31), QLocale::ShortFormat) + ".";
+    }
+
+    void typedDatesMakeTheReport()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, range);
+        QFETCH(QString, mark);
+        form->show();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        for (const auto &[box, keys] : {std::pair{form->StartDate, from}, std::pair{form->EndDate, to}}) {
+            box->setFocus();
+            QTest::keyClicks(box, keys);
+            QTest::keyClick(box, Qt::Key_Tab);
+        }
+        form->SelectBillable->setChecked(true);
+        form->ButtonPrint->click();
+        if (range.isEmpty()) {
+            QCOMPARE(f->prompter.texts(), QStringList{"Cannot print as errors exist."});
+            QCOMPARE(form->Validators->ErrorProvider()->IconFor(form->StartDate)->toolTip(), mark);
+            QCOMPARE(form->StartDate->text(), from);
+            return;
+        }
+        QVERIFY2(prepared().contains(range), qPrintable(prepared()));
+    }
+
     void pickerDatesAndReset()
     {
         // A client alone may be chosen; the report covers one day when one date is set.
@@ -143,7 +185,7 @@ private slots:
         form->StartDate->SetDate(QDate(2026, 5, 2));
         form->SelectBillable->setChecked(true);
         form->ButtonPrint->click();
-        QVERIFY(prepared().contains("(CL_NAME = 'Acme')"));
+        QVERIFY(prepared().contains("(UPPER(CL_NAME) = UPPER('Acme'))"));
         QVERIFY(prepared().contains("BETWEEN CAST ('2026-05-02 00:00:00' AS TIMESTAMP) AND CAST "
                                     "('2026-05-02 23:59:59' AS TIMESTAMP)"));
         QCOMPARE(dmData->MasterDataset()->RecordCount(), 1);

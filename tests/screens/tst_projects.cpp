@@ -10,7 +10,9 @@
 #include "screens/project.h"
 #include "screens/selectclientproject.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -88,6 +90,7 @@ private slots:
 
     void cleanup()
     {
+        QLocale::setDefault(QLocale::c());
         delete host;
         delete f;
     }
@@ -115,7 +118,7 @@ private slots:
         QTest::keyClicks(frame->ProjectName, "web%");
         QCOMPARE(frame->ProjectName->text(), QString("WEB%"));
         frame->FindAction->trigger();
-        QVERIFY(frame->ListSQL.contains("AND(PR_NAME LIKE 'WEB%')"));
+        QVERIFY(frame->ListSQL.contains("AND(UPPER(PR_NAME) LIKE UPPER('WEB%'))"));
         QCOMPARE(column(frame, 0), (QStringList{"WEB SHOP", "WEB SHOP API"}));
 
         // The picker fills both search fields; a client alone empties the project.
@@ -128,7 +131,7 @@ private slots:
         QVERIFY(frame->ProjectName->text().isEmpty());
         frame->FindAction->trigger(); // the picked client alone is a criterion
         QVERIFY(f->prompter.messages.isEmpty());
-        QVERIFY(frame->ListSQL.contains("(CL_NAME = 'Bravo')"));
+        QVERIFY(frame->ListSQL.contains("(UPPER(CL_NAME) = UPPER('Bravo'))"));
         QCOMPARE(frame->RecordCountLabel->text(), QString("Total No. of Records: 0"));
         frame->ResetAction->trigger();
         QVERIFY(frame->ClientName->text().isEmpty());
@@ -227,6 +230,91 @@ private slots:
             QCOMPARE(f->value("SELECT PR_STARTDATE FROM PROJECT WHERE PR_PK = '{W}'").toDate(), QDate(1899, 12, 30));
             QCOMPARE(f->value("SELECT PR_ENDDATE FROM PROJECT WHERE PR_PK = '{W}'").toDate(), QDate(1899, 12, 30));
         }
+    }
+
+    // Types into a box as a user does: the whole text selected, the keys, Tab.
+    static void typeInto(QWidget *box, const QString &keys)
+    {
+        // Focus moves only in the active window.
+        if (!box->window()->isActiveWindow()) {
+            box->window()->show();
+            box->window()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(box->window()));
+        }
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        if (keys.isEmpty())
+            QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, keys);
+        QTest::keyClick(box, Qt::Key_Tab);
+    }
+
+    void typedDates_data()
+    {
+        QTest::addColumn<QString>("startKeys");
+        QTest::addColumn<QString>("endKeys");
+        QTest::addColumn<QDate>("start"); // stored; none when Save is refused
+        QTest::addColumn<QDate>("end");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("as shown, and with four digits of year")
+            << "2/1/26" << "12/12/2026" << QDate(2026, 2, 1) << QDate(2026, 12, 12) << "";
+        QTest::newRow("ISO") << "2026-02-03" << "2026-12-12" << QDate(2026, 2, 3) << QDate(2026, 12, 12) << "";
+        QTest::newRow("emptied end") << "2/1/26" << "" << QDate(2026, 2, 1) << QDate(1899, 12, 30) << "";
+        QTest::newRow("another form is named, not dropped")
+            << "2/1/26" << "25 Nov 2026" << QDate() << QDate()
+            << "End Date: \"25 Nov 2026\" is not a date. Type it as 12/31/26.";
+        QTest::newRow("a typed end before the start is seen")
+            << "12/1/26" << "11/25/2026" << QDate() << QDate()
+            << "Start Date cannot be later than End Date\nEnd Date cannot be earlier than Start Date.";
+    }
+
+    void typedDates()
+    {
+        QFETCH(QString, startKeys);
+        QFETCH(QString, endKeys);
+        QFETCH(QDate, start);
+        QFETCH(QDate, end);
+        QFETCH(QString, message);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        ProgramOptions->ShowErrorSummary = true;
+        const bool saved = edit("{W}", [&](TProjectDetailForm &form) {
+            form.show();
+            typeInto(form.StartDate, startKeys);
+            typeInto(form.EndDate, endKeys);
+            form.SaveAction()->trigger();
+            if (form.result() == FakePrompter::StillOpen)
+                form.CancelAction()->trigger();
+        });
+        QCOMPARE(saved, start.isValid());
+        QCOMPARE(f->prompter.messages.isEmpty(), message.isEmpty());
+        if (!message.isEmpty())
+            QCOMPARE(f->prompter.messages[0].text, message);
+        if (!saved)
+            return;
+        QCOMPARE(f->value("SELECT PR_STARTDATE FROM PROJECT WHERE PR_PK = '{W}'").toDate(), start);
+        QCOMPARE(f->value("SELECT PR_ENDDATE FROM PROJECT WHERE PR_PK = '{W}'").toDate(), end);
+    }
+
+    void theCalendarOpensOnTheTypedDateOrToday()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        TDateEdit box;
+        box.SetClock(&f->clock);
+        box.show();
+        QTest::keyClick(&box, Qt::Key_F4);
+        QVERIFY(box.calendarWidget()->isVisible());
+        QCOMPARE(box.calendarWidget()->selectedDate(), f->clock.now().date());
+        box.calendarWidget()->window()->hide();
+        QTest::keyClicks(&box, "12/12/2026");
+        QTest::keyClick(&box, Qt::Key_Down, Qt::AltModifier);
+        QCOMPARE(box.calendarWidget()->selectedDate(), QDate(2026, 12, 12));
+        QCOMPARE(box.text(), QString("12/12/2026"));
+        auto *days = box.calendarWidget()->findChild<QAbstractItemView *>();
+        QTest::keyClick(days, Qt::Key_Right);
+        QTest::keyClick(days, Qt::Key_Return);
+        QVERIFY(!box.calendarWidget()->isVisible());
+        QCOMPARE(box.Date(), QDate(2026, 12, 13));
+        QCOMPARE(box.text(), QString("12/13/26"));
     }
 
     void newProjectsFromThePicker()

@@ -5,6 +5,8 @@
 #include "framework/dbpositivefloatedit.h"
 #include "framework/editbutton.h"
 #include "framework/presetcombobox.h"
+#include "framework/timeedit.h"
+#include "framework/dateedit.h"
 #include "framework/listgridmodel.h"
 #include "framework/recordbuffer.h"
 #include "framework/validators.h"
@@ -135,6 +137,8 @@ private slots:
         QTest::newRow("half a cent shows and stores rounded up")
             << QTime(9, 0) << QTime(0, 45) << QTime(0, 0) << "37.5" << true << today << QTime(9, 45)
             << "28.13" << 28.13;
+        QTest::newRow("a huge rate") << QTime(9, 0) << QTime(1, 0) << QTime(0, 0) << "300000000" << true
+                                     << today << QTime(10, 0) << "300000000.00" << 300000000.0;
     }
 
     void endAndAmount()
@@ -179,6 +183,101 @@ private slots:
         QCOMPARE(stored("TS_CREATEDATE", key).toDateTime(), f->clock.now());
     }
 
+    // Types into a box as a user does: the whole text selected, the keys, Tab.
+    static void typeInto(QWidget *box, const QString &keys)
+    {
+        // Focus moves only in the active window.
+        if (!box->window()->isActiveWindow()) {
+            box->window()->show();
+            box->window()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(box->window()));
+        }
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, keys);
+        QTest::keyClick(box, Qt::Key_Tab);
+    }
+
+    void typedTimesAreStored_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("keys");
+        const QList<QPair<QString, QString>> boxes = {
+            {"StartTime", "TS_STARTTIME"}, {"Duration", "TS_DURATION"}, {"PauseTime", "TS_PAUSE"}};
+        for (const auto &[box, column] : boxes)
+            for (const QString keys : {"02:30", "2:30", "230"})
+                QTest::addRow("%s %s", qPrintable(box), qPrintable(keys)) << box << column << keys;
+    }
+
+    void typedTimesAreStored()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, column);
+        QFETCH(QString, keys);
+        const QString key = add(
+            [&](QDialog &d) {
+                auto &form = static_cast<Form &>(d);
+                form.show();
+                form.ClientName->Button()->click();
+                chooseCategory(form, "Design");
+                typeInto(form.Duration, "1:00");
+                typeInto(form.findChild<TTimeEdit *>(box), keys);
+                QCOMPARE(form.findChild<TTimeEdit *>(box)->text(), QString("02:30"));
+                form.SaveAction()->trigger();
+            },
+            {pick({"Acme", "Alpha"})});
+        QVERIFY2(!key.isEmpty(), qPrintable(f->prompter.texts().join('\n')));
+        QCOMPARE(stored(column, key).toTime(), QTime(2, 30));
+    }
+
+    void anImpossibleTimeOrDateIsRefusedUntilCorrected_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("duration") << "Duration" << "25:00"
+                                  << "Duration: \"25:00\" is not a time. Type hours and minutes, such as 02:30.";
+        QTest::newRow("pause") << "PauseTime" << "1:75"
+                               << "Pause: \"1:75\" is not a time. Type hours and minutes, such as 02:30.";
+        QTest::newRow("start") << "StartTime" << "9 o'clock"
+                               << "Start time: \"9 o'clock\" is not a time. Type hours and minutes, such as 02:30.";
+        QTest::newRow("start date") << "StartDate" << "32/13/2026"
+                                    << "Start Date: \"32/13/2026\" is not a date. Type it as "
+                                           + QLocale().toString(QDate(2026, 12, 31), QLocale::ShortFormat) + ".";
+    }
+
+    void anImpossibleTimeOrDateIsRefusedUntilCorrected()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, keys);
+        QFETCH(QString, message);
+        ProgramOptions->ShowErrorSummary = true;
+        const QString key = add(
+            [&](QDialog &d) {
+                auto &form = static_cast<Form &>(d);
+                form.show();
+                form.ClientName->Button()->click();
+                chooseCategory(form, "Design");
+                typeInto(form.Duration, "1:00");
+                auto *edit = form.findChild<QLineEdit *>(box);
+                typeInto(edit, keys);
+                QCOMPARE(edit->text(), keys);
+                form.SaveAction()->trigger();
+                QCOMPARE(form.result(), int(FakePrompter::StillOpen));
+                QCOMPARE(f->prompter.texts(), QStringList{message});
+                QVERIFY(form.Validators()->ErrorProvider()->IconFor(edit));
+                // The mark goes as soon as the box holds what it should.
+                typeInto(edit, box == "StartDate" ? "2026-03-02" : "0:30");
+                QVERIFY(!form.Validators()->ErrorProvider()->IconFor(edit));
+                form.SaveAction()->trigger();
+            },
+            {pick({"Acme", "Alpha"})});
+        QVERIFY(!key.isEmpty());
+        QCOMPARE(stored("TS_STARTDATE", key).toDate(), QDate(2026, 3, 2));
+        QCOMPARE(stored("TS_DURATION", key).toTime(), box == "Duration" ? QTime(0, 30) : QTime(1, 0));
+    }
+
     void amountsKeepFourDecimalsWithTiesToEven()
     {
         using namespace TimesheetArithmetic;
@@ -211,7 +310,7 @@ private slots:
         add([&](QDialog &d) {
             auto &form = static_cast<Form &>(d);
             QCOMPARE(form.windowTitle(), QString("Add Record"));
-            QCOMPARE(form.StartDate->date(), QDate(2026, 3, 2));
+            QCOMPARE(form.StartDate->Date(), QDate(2026, 3, 2));
             QCOMPARE(form.StartTime->time(), QTime(9, 12));
             QCOMPARE(form.Duration->time(), duration);
             QCOMPARE(form.PauseTime->time(), QTime(0, 0));
@@ -298,11 +397,6 @@ private slots:
         auto form = TBaseDetailForm::Create<Form>(f->prompter, f->clock);
         f->prompter.dialogScripts.enqueue([&](QDialog &) {
             form->show();
-            // Text that is no time is refused by the start time box itself.
-            const QTime start = form->StartTime->time();
-            form->StartTime->selectAll();
-            QTest::keyClicks(form->StartTime, "ab:cd");
-            QCOMPARE(form->StartTime->time(), start);
             form->SaveAction()->trigger();
             QCOMPARE(form->result(), int(FakePrompter::StillOpen));
             for (QWidget *control : QList<QWidget *>{form->ClientName, form->ParentProject, form->Duration,
@@ -350,6 +444,32 @@ private slots:
         QCOMPARE(f->prompter.dialogsShown, (QStringList{"TimesheetDetailForm", "CategoryDetailForm"}));
     }
 
+    void aTimerRecordOfNoMinuteCanBeReassigned()
+    {
+        // A run started and stopped within one minute.
+        f->exec("INSERT INTO TIMESHEET (TS_PK, TS_CL, TS_PR, TS_CA, TS_USER, TS_STARTDATE, TS_STARTTIME, "
+                "TS_ENDDATE, TS_ENDTIME, TS_DURATION, TS_PAUSE, TS_RATE, TS_BILLABLE, TS_AMOUNT) "
+                "VALUES ('{T}', '{C1}', '{P2}', '{K2}', '', '2026-02-27', '09:10', '2026-02-27', '09:10', "
+                "'00:00', '00:00', 0, 0, 0)");
+        QVERIFY(edit("{T}", [](QDialog &d) {
+            auto &form = static_cast<Form &>(d);
+            form.ClientName->Button()->click();
+            form.SaveAction()->trigger();
+        }, {pick({"Acme", "Alpha"})}));
+        QCOMPARE(stored("TS_PR", "{T}").toString(), QString("{P1}"));
+        QCOMPARE(stored("TS_DURATION", "{T}").toTime(), QTime(0, 0));
+        // Typed as 00:00 it is refused, as in a new record.
+        f->prompter.clear();
+        QVERIFY(!edit("{T}", [](QDialog &d) {
+            auto &form = static_cast<Form &>(d);
+            typeInto(form.Duration, "0:10");
+            typeInto(form.Duration, "0:00");
+            form.SaveAction()->trigger();
+            QCOMPARE(form.Validators()->ErrorMessages(), QStringList{"Duration must be specified."});
+            form.reject();
+        }));
+    }
+
     void timerRecordsEditLikeAnyOther()
     {
         // As the project timer stores a run: an end date and an end time of
@@ -389,7 +509,8 @@ private slots:
             "{T}",
             [](QDialog &d) {
                 auto &form = static_cast<Form &>(d);
-                form.StartDate->setDate(QDate(2026, 3, 1));
+                form.StartDate->SetDate(QDate(2026, 3, 1));
+                emit form.StartDate->edited();
                 QVERIFY(form.EndDate->text().endsWith("00:32:07"));
                 form.ClientName->Button()->click();
                 QCOMPARE(form.BillAmount->text(), QString("49.41"));

@@ -166,13 +166,13 @@ private slots:
         QTest::addColumn<QStringList>("found");
         QTest::newRow("a client alone from the picker")
             << QStringList{"Acme"} << "" << QDate() << QDate()
-            << "(CL_NAME = 'Acme')\r\nAND(PR_NAME LIKE '%')\r\nORDER"
+            << "(UPPER(CL_NAME) = UPPER('Acme'))\r\nAND(PR_NAME LIKE '%')\r\nORDER"
             << QStringList{"{R1}", "{R2}", "{R4}", "{TODAY}", "{LATER}"};
         QTest::newRow("a project from the picker")
             << QStringList{"Bravo", "Gamma"} << "" << QDate() << QDate()
-            << "(CL_NAME = 'Bravo')\r\nAND(PR_NAME = 'Gamma')\r\nORDER" << QStringList{"{R3}"};
+            << "(UPPER(CL_NAME) = UPPER('Bravo'))\r\nAND(UPPER(PR_NAME) = UPPER('Gamma'))\r\nORDER" << QStringList{"{R3}"};
         QTest::newRow("a typed pattern") << QStringList{} << "B%" << QDate() << QDate()
-                                         << "AND(PR_NAME LIKE 'B%')" << QStringList{"{R4}"};
+                                         << "AND(UPPER(PR_NAME) LIKE UPPER('B%'))" << QStringList{"{R4}"};
         QTest::newRow("a start date alone: up to and including today")
             << QStringList{} << "" << QDate(2026, 2, 3) << QDate()
             << "AND (TS_STARTDATE BETWEEN CAST ('2026-02-03 00:00:00' AS TIMESTAMP) AND "

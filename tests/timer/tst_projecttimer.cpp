@@ -465,6 +465,47 @@ private slots:
         QVERIFY(text(frame, Alpha, TProjectTimerFrame::StartTimeColumn).isEmpty());
     }
 
+    void projectNamesShowWhole()
+    {
+        addProject("{PR-LONG}", "PROJECT WITH A RATHER LONG NAME", 10);
+        TProjectTimerFrame *frame = open();
+        frame->show();
+        const int row = rowOf(frame, "PROJECT WITH A RATHER LONG NAME");
+        QVERIFY(row >= 0);
+        const QTableWidgetItem *item = frame->ProjectGrid->item(row, TProjectTimerFrame::ProjectNameColumn);
+        const int needed = frame->ProjectGrid->fontMetrics().horizontalAdvance(item->text());
+        QVERIFY(frame->ProjectGrid->columnWidth(TProjectTimerFrame::ProjectNameColumn) > needed);
+    }
+
+    void accessKeysTypeNothingIntoTheTaskDescription()
+    {
+        QMainWindow window;
+        auto *frame = new TProjectTimerFrame(f->prompter, f->clock, &window);
+        window.setCentralWidget(frame);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        frame->JvDBLookupCombo1->setCurrentIndex(frame->JvDBLookupCombo1->findText("Coding"));
+        frame->ProjectGrid->setCurrentCell(rowOf(frame, Alpha), TProjectTimerFrame::ProjectNameColumn);
+        frame->ProjectGrid->setFocus();
+        at(9, 0);
+        QTest::keyClick(frame->ProjectGrid, Qt::Key_S, Qt::AltModifier);
+        QVERIFY(frame->TimerRunning());
+        frame->ProjectNotes->setFocus();
+        QTest::keyClicks(frame->ProjectNotes, "abc");
+        QTest::keyClick(frame->ProjectNotes, Qt::Key_P, Qt::AltModifier);
+        QCOMPARE(frame->PauseAction->text(), QString("Resume"));
+        QTest::keyClick(frame->ProjectNotes, Qt::Key_P, Qt::AltModifier);
+        f->prompter.dialogScripts.enqueue([](QDialog &editor) { editor.reject(); });
+        QTest::keyClick(frame->ProjectNotes, Qt::Key_E, Qt::AltModifier);
+        f->prompter.dialogScripts.enqueue([](QDialog &interruption) { interruption.reject(); });
+        QTest::keyClick(frame->ProjectNotes, Qt::Key_I, Qt::AltModifier);
+        QVERIFY(f->prompter.dialogScripts.isEmpty());
+        at(9, 30);
+        QTest::keyClick(frame->ProjectNotes, Qt::Key_T, Qt::AltModifier);
+        QVERIFY(!frame->TimerRunning());
+        QCOMPARE(QString::fromUtf8(stored("TS_NOTES").toByteArray()), QString("abc"));
+    }
+
     void ratesUseTheLocalesDecimalSign()
     {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
