@@ -281,9 +281,13 @@ void TMainForm::createMenus()
         button->setText(QStringLiteral("&Options"));
     tools->addSeparator();
     tools->addAction(ExitAction);
+    // Tab reaches the tool bar's buttons: Client, Project and Timesheet are
+    // in no menu.
     for (QAction *a : tools->actions())
-        if (QWidget *w = tools->widgetForAction(a); w && !a->isSeparator())
+        if (QWidget *w = tools->widgetForAction(a); w && !a->isSeparator()) {
             w->setMinimumSize(63, 36);
+            w->setFocusPolicy(Qt::TabFocus);
+        }
 }
 
 void TMainForm::SetupForm()

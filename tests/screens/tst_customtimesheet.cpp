@@ -1,4 +1,5 @@
 #include "common/appfixture.h"
+#include "common/typing.h"
 #include "data/clientdataset.h"
 #include "framework/dateedit.h"
 #include "framework/editbutton.h"
@@ -152,14 +153,8 @@ private slots:
         QFETCH(QString, to);
         QFETCH(QString, range);
         QFETCH(QString, mark);
-        form->show();
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form));
-        for (const auto &[box, keys] : {std::pair{form->StartDate, from}, std::pair{form->EndDate, to}}) {
-            box->setFocus();
-            QTest::keyClicks(box, keys);
-            QTest::keyClick(box, Qt::Key_Tab);
-        }
+        TypeInto(form->StartDate, from);
+        TypeInto(form->EndDate, to);
         form->SelectBillable->setChecked(true);
         form->ButtonPrint->click();
         if (range.isEmpty()) {

@@ -1,4 +1,5 @@
 #include "common/appfixture.h"
+#include "common/typing.h"
 #include "core/messages.h"
 #include "data/clientdataset.h"
 #include "framework/dateedit.h"
@@ -232,23 +233,6 @@ private slots:
         }
     }
 
-    // Types into a box as a user does: the whole text selected, the keys, Tab.
-    static void typeInto(QWidget *box, const QString &keys)
-    {
-        // Focus moves only in the active window.
-        if (!box->window()->isActiveWindow()) {
-            box->window()->show();
-            box->window()->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(box->window()));
-        }
-        box->setFocus();
-        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-        if (keys.isEmpty())
-            QTest::keyClick(box, Qt::Key_Delete);
-        QTest::keyClicks(box, keys);
-        QTest::keyClick(box, Qt::Key_Tab);
-    }
-
     void typedDates_data()
     {
         QTest::addColumn<QString>("startKeys");
@@ -279,8 +263,8 @@ private slots:
         ProgramOptions->ShowErrorSummary = true;
         const bool saved = edit("{W}", [&](TProjectDetailForm &form) {
             form.show();
-            typeInto(form.StartDate, startKeys);
-            typeInto(form.EndDate, endKeys);
+            TypeInto(form.StartDate, startKeys);
+            TypeInto(form.EndDate, endKeys);
             form.SaveAction()->trigger();
             if (form.result() == FakePrompter::StillOpen)
                 form.CancelAction()->trigger();

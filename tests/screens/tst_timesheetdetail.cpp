@@ -1,4 +1,5 @@
 #include "common/appfixture.h"
+#include "common/typing.h"
 #include "core/messages.h"
 #include "data/clientdataset.h"
 #include "framework/datetimelabel.h"
@@ -69,6 +70,15 @@ class TestTimesheetDetail : public QObject
         QAbstractItemView *view = list->view();
         view->setCurrentIndex(view->model()->index(list->findText(text), 0));
         QTest::keyClick(view, Qt::Key_Return);
+    }
+
+    // A record of Alpha (picked next), Design, one hour, in the shown dialog.
+    static void startRecord(Form &form)
+    {
+        form.show();
+        form.ClientName->Button()->click();
+        chooseCategory(form, "Design");
+        TypeInto(form.Duration, "1:00");
     }
 
     QVariant stored(const QString &column, const QString &key)
@@ -183,21 +193,6 @@ private slots:
         QCOMPARE(stored("TS_CREATEDATE", key).toDateTime(), f->clock.now());
     }
 
-    // Types into a box as a user does: the whole text selected, the keys, Tab.
-    static void typeInto(QWidget *box, const QString &keys)
-    {
-        // Focus moves only in the active window.
-        if (!box->window()->isActiveWindow()) {
-            box->window()->show();
-            box->window()->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(box->window()));
-        }
-        box->setFocus();
-        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(box, keys);
-        QTest::keyClick(box, Qt::Key_Tab);
-    }
-
     void typedTimesAreStored_data()
     {
         QTest::addColumn<QString>("box");
@@ -218,11 +213,8 @@ private slots:
         const QString key = add(
             [&](QDialog &d) {
                 auto &form = static_cast<Form &>(d);
-                form.show();
-                form.ClientName->Button()->click();
-                chooseCategory(form, "Design");
-                typeInto(form.Duration, "1:00");
-                typeInto(form.findChild<TTimeEdit *>(box), keys);
+                startRecord(form);
+                TypeInto(form.findChild<TTimeEdit *>(box), keys);
                 QCOMPARE(form.findChild<TTimeEdit *>(box)->text(), QString("02:30"));
                 form.SaveAction()->trigger();
             },
@@ -256,19 +248,16 @@ private slots:
         const QString key = add(
             [&](QDialog &d) {
                 auto &form = static_cast<Form &>(d);
-                form.show();
-                form.ClientName->Button()->click();
-                chooseCategory(form, "Design");
-                typeInto(form.Duration, "1:00");
+                startRecord(form);
                 auto *edit = form.findChild<QLineEdit *>(box);
-                typeInto(edit, keys);
+                TypeInto(edit, keys);
                 QCOMPARE(edit->text(), keys);
                 form.SaveAction()->trigger();
                 QCOMPARE(form.result(), int(FakePrompter::StillOpen));
                 QCOMPARE(f->prompter.texts(), QStringList{message});
                 QVERIFY(form.Validators()->ErrorProvider()->IconFor(edit));
                 // The mark goes as soon as the box holds what it should.
-                typeInto(edit, box == "StartDate" ? "2026-03-02" : "0:30");
+                TypeInto(edit, box == "StartDate" ? "2026-03-02" : "0:30");
                 QVERIFY(!form.Validators()->ErrorProvider()->IconFor(edit));
                 form.SaveAction()->trigger();
             },
@@ -462,8 +451,8 @@ private slots:
         f->prompter.clear();
         QVERIFY(!edit("{T}", [](QDialog &d) {
             auto &form = static_cast<Form &>(d);
-            typeInto(form.Duration, "0:10");
-            typeInto(form.Duration, "0:00");
+            TypeInto(form.Duration, "0:10");
+            TypeInto(form.Duration, "0:00");
             form.SaveAction()->trigger();
             QCOMPARE(form.Validators()->ErrorMessages(), QStringList{"Duration must be specified."});
             form.reject();

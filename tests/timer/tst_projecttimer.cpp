@@ -102,6 +102,20 @@ class TestProjectTimer : public QObject
         frame->InterruptAction->trigger();
     }
 
+    // A frame in an active main window, Coding and Alpha chosen, the focus
+    // in the grid.
+    TProjectTimerFrame *inWindow(QMainWindow &window)
+    {
+        auto *frame = new TProjectTimerFrame(f->prompter, f->clock, &window);
+        window.setCentralWidget(frame);
+        window.show();
+        [&] { QVERIFY(QTest::qWaitForWindowActive(&window)); }();
+        frame->JvDBLookupCombo1->setCurrentIndex(frame->JvDBLookupCombo1->findText("Coding"));
+        frame->ProjectGrid->setCurrentCell(rowOf(frame, Alpha), TProjectTimerFrame::ProjectNameColumn);
+        frame->ProjectGrid->setFocus();
+        return frame;
+    }
+
     // A column of the one stored run of a project.
     QVariant stored(const QString &column, const QString &projectKey = "{PR-ALPHA}")
     {
@@ -433,10 +447,7 @@ private slots:
         QMenu *tools = window.menuBar()->addMenu("&Tools");
         tools->addAction("&Options...");
         window.menuBar()->addMenu("&Reports")->addAction("List");
-        auto *frame = new TProjectTimerFrame(f->prompter, f->clock, &window);
-        window.setCentralWidget(frame);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        TProjectTimerFrame *frame = inWindow(window);
         const QList<QPair<QAction *, QString>> keys = {
             {frame->StartTimeAction, "Alt+S"}, {frame->StopTimerAction, "Alt+T"},
             {frame->TempTimerAction, "Alt+T"}, {frame->ResetAction, "Alt+R"},
@@ -446,9 +457,6 @@ private slots:
         for (const auto &[action, key] : keys)
             QCOMPARE(action->shortcut().toString(), key);
 
-        frame->JvDBLookupCombo1->setCurrentIndex(frame->JvDBLookupCombo1->findText("Coding"));
-        frame->ProjectGrid->setCurrentCell(rowOf(frame, Alpha), TProjectTimerFrame::ProjectNameColumn);
-        frame->ProjectGrid->setFocus();
         at(9, 0);
         QTest::keyClick(frame->ProjectGrid, Qt::Key_S, Qt::AltModifier);
         QVERIFY(frame->TimerRunning());
@@ -480,13 +488,7 @@ private slots:
     void accessKeysTypeNothingIntoTheTaskDescription()
     {
         QMainWindow window;
-        auto *frame = new TProjectTimerFrame(f->prompter, f->clock, &window);
-        window.setCentralWidget(frame);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        frame->JvDBLookupCombo1->setCurrentIndex(frame->JvDBLookupCombo1->findText("Coding"));
-        frame->ProjectGrid->setCurrentCell(rowOf(frame, Alpha), TProjectTimerFrame::ProjectNameColumn);
-        frame->ProjectGrid->setFocus();
+        TProjectTimerFrame *frame = inWindow(window);
         at(9, 0);
         QTest::keyClick(frame->ProjectGrid, Qt::Key_S, Qt::AltModifier);
         QVERIFY(frame->TimerRunning());
