@@ -27,6 +27,7 @@
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -465,6 +466,15 @@ private slots:
         form->show();
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         QVERIFY2(screen.contains(form->geometry()), qPrintable(QString("%1,%2 %3x%4").arg(form->x()).arg(form->y()).arg(form->width()).arg(form->height())));
+    }
+
+    void tabReachesTheToolBar()
+    {
+        open();
+        auto *bar = form->findChild<QToolBar *>("ToolBar1");
+        QVERIFY(bar);
+        for (QAction *action : {form->ClientAction, form->ProjectAction, form->TimesheetAction})
+            QVERIFY(bar->widgetForAction(action)->focusPolicy() & Qt::TabFocus);
     }
 
     void theFirstStartTakesMostOfTheScreen()
