@@ -875,11 +875,14 @@ void TMainForm::applyPlacement()
     if (rect.width() < minimumWidth() || rect.height() < minimumHeight())
         return;
     // A window placed on a screen that is gone, smaller or scaled up since
-    // comes back whole onto the screen that shows most of it.
+    // comes back whole onto the screen that shows most of it (no smaller
+    // than the window can be).
     QList<QRect> screens = {QGuiApplication::primaryScreen()->availableGeometry()};
     for (const QScreen *s : QGuiApplication::screens())
         screens << s->availableGeometry();
-    setGeometry(FitOntoScreens(rect, screens));
+    rect = FitOntoScreens(rect, screens);
+    rect.setSize(rect.size().expandedTo(minimumSize()));
+    setGeometry(rect);
     if (placement->showCmd == TWindowPlacement::Maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
 }

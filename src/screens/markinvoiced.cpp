@@ -83,6 +83,8 @@ QString TMarkInvoicedForm::refusal() const
             .arg(number.size());
     if (InvoiceDate->IsEmpty())
         return QStringLiteral("Enter the invoice date.");
+    if (const QString problem = InvoiceDate->Problem(QStringLiteral("Invoice date")); !problem.isEmpty())
+        return problem;
     const QDate latest = m_clock.now().date().addDays(MaxDaysAhead);
     if (InvoiceDate->Date() > latest)
         return QStringLiteral("The invoice date lies more than %1 days ahead.").arg(MaxDaysAhead);

@@ -174,13 +174,8 @@ TSummaryFrame::TSummaryFrame(Prompter &prompter, Clock &clock, QWidget *parent)
 
     connect(PeriodCombo, &QComboBox::currentIndexChanged, this,
             [this] { guarded(m_prompter, [this] { periodChosen(); }); });
-    for (TDateEdit *box : {FromDate, ToDate}) {
+    for (TDateEdit *box : {FromDate, ToDate})
         connect(box, &TDateEdit::edited, this, [this] { guarded(m_prompter, [this] { datesEdited(); }); });
-        connect(box, &QDateEdit::dateChanged, this, [this] {
-            if (!m_settingDates && PeriodCombo->currentIndex() == SummaryPeriod::Custom)
-                guarded(m_prompter, [this] { datesEdited(); });
-        });
-    }
     connect(SaveChartButton, &QPushButton::clicked, this,
             [this] { guarded(m_prompter, [this] { SaveChartExecute(); }); });
     connect(PrintButton, &QPushButton::clicked, this,
@@ -196,10 +191,8 @@ void TSummaryFrame::periodChosen()
     const auto kind = SummaryPeriod::Kind(PeriodCombo->currentIndex());
     if (kind != SummaryPeriod::Custom) {
         m_range = SummaryPeriod::RangeOf(kind, m_clock.now().date(), QLocale().firstDayOfWeek());
-        m_settingDates = true;
         FromDate->SetDate(m_range.from);
         ToDate->SetDate(m_range.to);
-        m_settingDates = false;
     } else {
         m_range = SummaryPeriod::RangeOf(kind, {}, Qt::Monday, FromDate->Date(), ToDate->Date());
     }

@@ -109,5 +109,4 @@ private:
     QList<TSummaryGroup> m_groups;
     TSummary m_summary;
     bool m_stale = true;
-    bool m_settingDates = false;
 };

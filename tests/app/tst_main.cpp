@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QtTest>
 
 class TestMain : public QObject
@@ -45,7 +47,10 @@ private slots:
             TMainForm form(prompter, clock, folder.path());
             QVERIFY(prompter.messages.isEmpty());
             QCOMPARE(form.windowTitle(), QString("Zorvant Time Tracker 5"));
-            QCOMPARE(form.size(), QSize(620, 540));
+            // Four fifths of the screen, at least the minimum.
+            const QSize available = QGuiApplication::primaryScreen()->availableGeometry().size();
+            QCOMPARE(form.size(),
+                     (QSizeF(available) * 0.8).toSize().expandedTo(QSize(620, 540)).boundedTo(available));
             QCOMPARE(form.minimumSize(), QSize(620, 540));
             QVERIFY(QFile::exists(folder.filePath("zorvant.xml")));
             QVERIFY(ProgramOptions && dmData);

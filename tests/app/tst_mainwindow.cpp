@@ -4,6 +4,7 @@
 #include "common/programfolder.h"
 #include "data/data.h"
 #include "data/sqlquery.h"
+#include "framework/windowplacement.h"
 #include "screens/options.h"
 #include "settings/optionsclass.h"
 #include "timer/interrupt.h"
@@ -465,7 +466,34 @@ private slots:
         open();
         form->show();
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-        QVERIFY2(screen.contains(form->geometry()), qPrintable(QString("%1,%2 %3x%4").arg(form->x()).arg(form->y()).arg(form->width()).arg(form->height())));
+        // As much of the window shows as the screen can show (give or take
+        // the frame, which the window system adds after the placement).
+        QVERIFY(screen.contains(form->geometry().topLeft()));
+        const QSize shown = screen.intersected(form->geometry()).size();
+        const QSize showable = form->size().boundedTo(screen.size());
+        QVERIFY2(shown.width() >= showable.width() - 8 && shown.height() >= showable.height() - 8,
+                 qPrintable(QString("%1x%2 of %3x%4").arg(shown.width()).arg(shown.height())
+                                .arg(showable.width()).arg(showable.height())));
+    }
+
+    void fittingChoosesTheScreenThatShowsMost_data()
+    {
+        QTest::addColumn<QRect>("window");
+        QTest::addColumn<QRect>("fitted");
+        // Two screens side by side: 1280x1024 on the left, 1024x768 on the right.
+        QTest::newRow("whole on the left") << QRect(100, 100, 800, 600) << QRect(100, 100, 800, 600);
+        QTest::newRow("mostly on the right, overhanging its bottom")
+            << QRect(1200, 500, 800, 600) << QRect(1280, 168, 800, 600);
+        QTest::newRow("larger than the right screen") << QRect(1400, 0, 1200, 900)
+                                                      << QRect(1280, 0, 1024, 768);
+        QTest::newRow("on no screen") << QRect(9000, 9000, 400, 300) << QRect(880, 724, 400, 300);
+    }
+
+    void fittingChoosesTheScreenThatShowsMost()
+    {
+        QFETCH(QRect, window);
+        QFETCH(QRect, fitted);
+        QCOMPARE(FitOntoScreens(window, {QRect(0, 0, 1280, 1024), QRect(1280, 0, 1024, 768)}), fitted);
     }
 
     void tabReachesTheToolBar()

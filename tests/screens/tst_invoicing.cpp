@@ -1,4 +1,6 @@
 #include "common/appfixture.h"
+#include "common/typing.h"
+#include "core/localeformats.h"
 #include "core/apperror.h"
 #include "data/clientdataset.h"
 #include "data/invoicing.h"
@@ -164,32 +166,34 @@ private slots:
     void badInputIsRefusedAndNothingChanges_data()
     {
         QTest::addColumn<QString>("number");
-        QTest::addColumn<int>("yearsAhead");
+        QTest::addColumn<QString>("date"); // typed over today's date, unless empty
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty") << "" << 0 << "Enter the invoice number.\nNothing was marked.";
-        QTest::newRow("blank") << "   " << 0 << "Enter the invoice number.\nNothing was marked.";
-        QTest::newRow("60 characters") << QString(60, 'x') << 0
+        QTest::newRow("empty") << "" << "" << "Enter the invoice number.\nNothing was marked.";
+        QTest::newRow("blank") << "   " << "" << "Enter the invoice number.\nNothing was marked.";
+        QTest::newRow("60 characters") << QString(60, 'x') << ""
                                        << "An invoice number holds at most 40 characters; this one "
                                           "has 60.\nNothing was marked.";
-        QTest::newRow("date a year ahead") << "2026-014" << 1
+        QTest::newRow("date a year ahead") << "2026-014" << "2027-03-02"
                                            << "The invoice date lies more than 31 days ahead.\n"
                                               "Nothing was marked.";
+        QTest::newRow("not a date") << "2026-014" << "2 Mrch"
+                                    << "Invoice date: \"2 Mrch\" is not a date. Type it as "
+                                       + QLocale().toString(QDate(2026, 12, 31), LocaleFormats::shortDateFormat())
+                                       + ".\nNothing was marked.";
     }
 
     void badInputIsRefusedAndNothingChanges()
     {
         QFETCH(QString, number);
-        QFETCH(int, yearsAhead);
+        QFETCH(QString, date);
         QFETCH(QString, message);
         TListTimesheetsFrame *frame = openList();
         bool stillOpen = false;
         f->prompter.dialogScripts.enqueue([&](QDialog &d) {
             auto &form = static_cast<TMarkInvoicedForm &>(d);
             QTest::keyClicks(form.InvoiceNumber, number);
-            form.InvoiceDate->setFocus();
-            QTest::keyClick(form.InvoiceDate, Qt::Key_End);
-            for (int i = 0; i < yearsAhead; ++i)
-                QTest::keyClick(form.InvoiceDate, Qt::Key_Up);
+            if (!date.isEmpty())
+                TypeInto(form.InvoiceDate, date);
             QTest::mouseClick(form.Buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
             stillOpen = d.result() != QDialog::Accepted;
             form.Buttons->button(QDialogButtonBox::Cancel)->click();

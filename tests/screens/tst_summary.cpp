@@ -1,4 +1,5 @@
 #include "common/appfixture.h"
+#include "common/typing.h"
 #include "data/clientdataset.h"
 #include "framework/dateedit.h"
 #include "reports/engine/defaultprinter.h"
@@ -260,12 +261,12 @@ private slots:
         // Days chosen the wrong way round are put right; a period without
         // records shows zeros and empty charts.
         frame->PeriodCombo->setCurrentIndex(SummaryPeriod::Custom);
-        frame->FromDate->SetDate(QDate(2026, 1, 31));
-        frame->ToDate->SetDate(QDate(2026, 1, 1));
+        TypeInto(frame->FromDate, "2026-01-31");
+        TypeInto(frame->ToDate, "2026-01-01");
         QCOMPARE(frame->Period().from, QDate(2026, 1, 1));
         QCOMPARE(plain(frame->WorkedLabel), QString("Hours worked: 0:00"));
         QCOMPARE(plain(frame->RecordsLabel), QString("Records: 0"));
-        frame->ToDate->Clear();
+        TypeInto(frame->ToDate, "");
         QVERIFY(!frame->Period().isValid());
         QVERIFY(frame->TitleLabel->text().contains("choose the first and the last day"));
         QVERIFY(f->prompter.messages.isEmpty());
