@@ -443,11 +443,7 @@ void TProjectTimerFrame::LoadProjects(QAction *sender)
         place(row, ClientKeyColumn, value("PR_CL").toString());
         place(row, ClientNameColumn, value("CL_NAME").toString());
     }
-    // Every name shows whole: the user must see which project Start times.
-    ProjectGrid->setColumnWidth(ProjectNameColumn,
-                                std::max(ProjectGrid->columnWidth(ProjectNameColumn),
-                                         static_cast<QAbstractItemView *>(ProjectGrid)
-                                             ->sizeHintForColumn(ProjectNameColumn)));
+    fitProjectNames();
     if (ProjectGrid->currentRow() < 0)
         ProjectGrid->setCurrentCell(0, ProjectNameColumn);
     dmData->RefreshCategories();
@@ -912,8 +908,20 @@ void TProjectTimerFrame::StoreColumnWidths(bool save)
 {
     if (save)
         SaveGridColumnWidths(ProjectGrid, objectName(), ColumnCount);
-    else
+    else {
         LoadGridColumnWidths(ProjectGrid, objectName(), ColumnCount);
+        fitProjectNames();
+    }
+}
+
+void TProjectTimerFrame::fitProjectNames()
+{
+    // Every name shows whole, whatever width was stored: the user must see
+    // which project Start times.
+    ProjectGrid->setColumnWidth(ProjectNameColumn,
+                                std::max(ProjectGrid->columnWidth(ProjectNameColumn),
+                                         static_cast<QAbstractItemView *>(ProjectGrid)
+                                             ->sizeHintForColumn(ProjectNameColumn)));
 }
 
 void TProjectTimerFrame::createShortcuts()

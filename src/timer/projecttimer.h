@@ -152,6 +152,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void fitProjectNames();
     void createActions();
     void createControls();
     void createShortcuts();

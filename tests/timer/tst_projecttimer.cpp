@@ -473,8 +473,21 @@ private slots:
         QVERIFY(text(frame, Alpha, TProjectTimerFrame::StartTimeColumn).isEmpty());
     }
 
+    void projectNamesShowWhole_data()
+    {
+        QTest::addColumn<bool>("narrowWidthStored");
+        QTest::newRow("first start") << false;
+        QTest::newRow("a narrow width stored by an earlier version") << true;
+    }
+
     void projectNamesShowWhole()
     {
+        QFETCH(bool, narrowWidthStored);
+        if (narrowWidthStored) {
+            QFile widths(ProgramOptions->BaseDir() + "columnwidths.ini");
+            QVERIFY(widths.open(QIODevice::WriteOnly));
+            widths.write("[ProjectTimerFrame]\n0=16\n1=80\n2=80\n3=80\n4=80\n5=80\n6=60\n");
+        }
         addProject("{PR-LONG}", "PROJECT WITH A RATHER LONG NAME", 10);
         TProjectTimerFrame *frame = open();
         frame->show();
