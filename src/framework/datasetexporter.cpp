@@ -355,11 +355,12 @@ private:
 
 // One record per line: comma-separated values quoted where needed (CSV), or
 // tab-separated values on single lines (the clipboard's text, which pastes
-// into spreadsheet cells).
+// into spreadsheet cells). The data flavour of CSV has the column titles and
+// the rows only.
 class DelimitedWriter : public Writer
 {
 public:
-    enum class Style { Csv, Tabs };
+    enum class Style { Csv, Tabs, Data };
 
     DelimitedWriter(const Parts &parts, Style style) : Writer(parts), m_style(style)
     {
@@ -369,7 +370,8 @@ public:
         QStringList titles;
         for (const Column &column : parts.columns)
             titles << textCell(column.title);
-        line({textCell(parts.header)});
+        if (style != Style::Data)
+            line({textCell(parts.header)});
         line(titles);
     }
 
@@ -378,10 +380,14 @@ public:
     // leading apostrophe makes them show the text as it is. The clipboard's
     // text is pasted into spreadsheets, so it is guarded alike. Numbers and
     // dates never come here, so a negative amount stays a number.
+    // In the data flavour a leading apostrophe is doubled too, so that a
+    // reader takes exactly one off wherever it finds one before these.
     QString textCell(const QString &text) const override
     {
         static const QString formulaStart = QStringLiteral("=+-@\t\r");
-        if (text.isEmpty() || !formulaStart.contains(text.front()))
+        if (text.isEmpty()
+            || !(formulaStart.contains(text.front())
+                 || (m_style == Style::Data && text.front() == u'\'')))
             return text;
         return u'\'' + text;
     }
@@ -390,6 +396,8 @@ public:
 
     void finish() override
     {
+        if (m_style == Style::Data)
+            return;
         line({textCell(m_parts.footer)});
         line({textCell(m_parts.created)});
     }
@@ -407,9 +415,9 @@ private:
     {
         QStringList out;
         for (const QString &field : fields)
-            out << (m_style == Style::Csv ? csvField(field) : oneLine(field));
-        m_out += (out.join(m_style == Style::Csv ? u',' : u'\t')
-                  + (m_style == Style::Csv ? QLatin1String("\r\n") : QLatin1String("\n")))
+            out << (m_style == Style::Tabs ? oneLine(field) : csvField(field));
+        m_out += (out.join(m_style == Style::Tabs ? u'\t' : u',')
+                  + (m_style == Style::Tabs ? QLatin1String("\n") : QLatin1String("\r\n")))
                      .toUtf8();
     }
 
@@ -581,6 +589,8 @@ std::unique_ptr<Writer> fileWriter(Format format, const Parts &parts)
     case Format::Clipboard:
         return std::make_unique<DelimitedWriter>(parts, DelimitedWriter::Style::Tabs);
     case Format::Csv: return std::make_unique<DelimitedWriter>(parts, DelimitedWriter::Style::Csv);
+    case Format::CsvData:
+        return std::make_unique<DelimitedWriter>(parts, DelimitedWriter::Style::Data);
     }
     return {};
 }
@@ -638,12 +648,13 @@ QString withFullYear(QString format)
     return format.replace(shortYear, QStringLiteral("yyyy"));
 }
 
-// A duration as hours, minutes and seconds, the hours going past 24.
-QString durationText(qint64 msecs)
+// A duration as hours, minutes and seconds, the hours going past 24 and
+// written with at least this many digits.
+QString durationText(qint64 msecs, int hourDigits = 2)
 {
     const qint64 seconds = msecs / 1000;
     return QStringLiteral("%1:%2:%3")
-        .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+        .arg(seconds / 3600, hourDigits, 10, QLatin1Char('0'))
         .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
         .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
@@ -672,6 +683,8 @@ const QList<TDatasetExporter::FormatInfo> &TDatasetExporter::Formats()
          QStringLiteral("rtf")},
         {Format::Clipboard, QStringLiteral("Clipboard"), {}, {}},
         {Format::Csv, QStringLiteral("CSV"), QStringLiteral("CSV Files"), QStringLiteral("csv")},
+        {Format::CsvData, QStringLiteral("CSV (data)"), QStringLiteral("CSV Files"),
+         QStringLiteral("csv")},
     };
     return formats;
 }
@@ -720,6 +733,29 @@ QString TDatasetExporter::ValueText(const QVariant &value, bool duration) const
     }
 }
 
+QString TDatasetExporter::DataText(const QVariant &value, bool duration)
+{
+    if (value.isNull())
+        return {};
+    if (duration && value.typeId() == QMetaType::QTime)
+        return durationText(value.toTime().msecsSinceStartOfDay(), 1);
+    switch (value.typeId()) {
+    case QMetaType::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QMetaType::QDate:
+        if (value.toDate() == DateTimeValue::origin())
+            return {};
+        return value.toDate().toString(Qt::ISODate);
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    case QMetaType::QTime: return value.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(value.toDouble(), 'f', QLocale::FloatingPointShortest);
+    case QMetaType::QByteArray: return QString::fromUtf8(value.toByteArray());
+    default: return value.toString();
+    }
+}
+
 Parts TDatasetExporter::DocumentParts() const
 {
     const int rows = m_model.rowCount();
@@ -743,7 +779,8 @@ QList<int> TDatasetExporter::writtenColumns() const
     return columns;
 }
 
-bool TDatasetExporter::Fill(Writer &writer, QFileDevice *file, const Progress &progress) const
+bool TDatasetExporter::Fill(Writer &writer, QFileDevice *file, const Progress &progress,
+                            bool data) const
 {
     const int rows = m_model.rowCount();
     const QList<int> columns = writtenColumns();
@@ -762,7 +799,8 @@ bool TDatasetExporter::Fill(Writer &writer, QFileDevice *file, const Progress &p
         cells.clear();
         for (qsizetype i = 0; i < columns.size(); ++i) {
             const QVariant value = m_model.index(row, columns[i]).data();
-            const QString text = ValueText(value, durations[i]);
+            const QString text =
+                data ? DataText(value, durations[i]) : ValueText(value, durations[i]);
             cells << (isTypedValue(value.typeId()) ? text : writer.textCell(text));
         }
         writer.row(row, cells);
@@ -792,7 +830,7 @@ bool TDatasetExporter::ExportToFile(Format format, const QString &path,
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw AppError(cannotWrite(path, file.errorString()));
-    if (!Fill(*writer, &file, progress))
+    if (!Fill(*writer, &file, progress, format == Format::CsvData))
         return false;
     if (!file.commit())
         throw AppError(cannotWrite(path, file.errorString()));

@@ -23,10 +23,15 @@ class Writer;
 // that a spreadsheet would take for a formula (one that starts with =, +, -,
 // @, a tab or a carriage return) gets a leading apostrophe; numbers and dates
 // are written as they are.
+//
+// "CSV (data)" is for other programs rather than for people: the column
+// titles and the rows only, values in forms that read the same everywhere
+// (see DataText), no byte order mark; a text that starts with an apostrophe
+// gets one more, so that a reader can take the guard off again.
 class TDatasetExporter
 {
 public:
-    enum class Format { Html, Word, Text, Rtf, Clipboard, Csv };
+    enum class Format { Html, Word, Text, Rtf, Clipboard, Csv, CsvData };
 
     struct FormatInfo
     {
@@ -83,11 +88,19 @@ public:
     // "hh:mm:ss", numbers without grouping.
     QString ValueText(const QVariant &value, bool duration = false) const;
 
+    // A value as "CSV (data)" writes it, the same in every locale: dates as
+    // 2026-03-02, date-times as 2026-03-02T14:05:00, times as 14:05:00,
+    // durations as hours, minutes and seconds with the hours unpadded
+    // (0:05:30, 27:00:00), numbers with a decimal point and no grouping,
+    // Booleans as true and false, a date not set as nothing.
+    static QString DataText(const QVariant &value, bool duration = false);
+
 private:
     ExportDocument::Parts DocumentParts() const;
     // Feeds every row to the writer, handing its output to the file (when
     // given) as it goes.
-    bool Fill(ExportDocument::Writer &writer, QFileDevice *file, const Progress &progress) const;
+    bool Fill(ExportDocument::Writer &writer, QFileDevice *file, const Progress &progress,
+              bool data = false) const;
 
     QList<int> writtenColumns() const;
 

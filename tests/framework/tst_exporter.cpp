@@ -250,6 +250,44 @@ private slots:
                                                "12/30/1999,1/6/2026,23:59:59,"}));
     }
 
+    // "CSV (data)" holds the titles and the rows only, in forms that read the
+    // same in every locale (the test case runs in German); texts that
+    // spreadsheets take for formulas are guarded, and so is an apostrophe
+    // that starts a text, so that readers can take exactly one off.
+    void dataCsvReadsTheSameEverywhere()
+    {
+        QStandardItemModel model;
+        model.setHorizontalHeaderLabels({"TS_NOTES", "TS_RATE", "TS_STARTDATE", "TS_ENDDATE", "TS_STARTTIME",
+                                         "TS_CREATEDATE", "TS_DURATION", "TS_PAUSE", "PAID"});
+        const QList<QVariantList> rows = {
+            {"=1+1", 1234.5, QDate(2026, 3, 2), QDate(1899, 12, 30), QTime(14, 5),
+             QDateTime(QDate(2026, 1, 5), QTime(17, 45, 3)), QTime(0, 5, 30), QTime(23, 59, 59), true},
+            {"'a, \"b\"\nc", -0.1, QVariant(QMetaType(QMetaType::QDate)), QDate(2026, 3, 3), QTime(0, 0),
+             QVariant(QMetaType(QMetaType::QDateTime)), QTime(0, 0), QVariant(QMetaType(QMetaType::QTime)), false},
+        };
+        for (const QVariantList &values : rows) {
+            QList<QStandardItem *> items;
+            for (const QVariant &value : values) {
+                items << new QStandardItem;
+                items.last()->setData(value, Qt::DisplayRole);
+            }
+            model.appendRow(items);
+        }
+        TDatasetExporter exporter(model);
+        exporter.SetDurationFields({"TS_DURATION", "TS_PAUSE"});
+        const QString path = m_dir.filePath(QStringLiteral("data.csv"));
+
+        QVERIFY(exporter.ExportToFile(Format::CsvData, path));
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(),
+                 QByteArray("TS_NOTES,TS_RATE,TS_STARTDATE,TS_ENDDATE,TS_STARTTIME,TS_CREATEDATE,TS_DURATION,"
+                            "TS_PAUSE,PAID\r\n"
+                            "'=1+1,1234.5,2026-03-02,,14:05:00,2026-01-05T17:45:03,0:05:30,23:59:59,true\r\n"
+                            "\"''a, \"\"b\"\"\nc\",-0.1,,2026-03-03,00:00:00,,0:00:00,,false\r\n"));
+    }
+
     // A character that takes two columns, or a character with a mark or a
     // modifier, keeps the columns after it in line; no value is cut.
     void textColumnsLineUpWhateverTheCharacters()
@@ -299,7 +337,7 @@ private slots:
 
         QCOMPARE(caption, QStringLiteral("Export List Contents"));
         QCOMPARE(preselected, QStringLiteral("Text"));
-        QCOMPARE(offered, QStringList({"HTML", "Word", "Text", "RTF", "Clipboard", "CSV"}));
+        QCOMPARE(offered, QStringList({"HTML", "Word", "Text", "RTF", "Clipboard", "CSV", "CSV (data)"}));
         QCOMPARE(prompter.fileDialogs.size(), 1);
         QVERIFY(prompter.fileDialogs[0].startsWith(QStringLiteral("Save document|")));
         QVERIFY(prompter.fileDialogs[0].endsWith(QStringLiteral("|HTML Documents (*.html)")));

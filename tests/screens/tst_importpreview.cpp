@@ -1,12 +1,16 @@
 #include "common/appfixture.h"
 #include "common/errorof.h"
+#include "framework/baselist.h"
 #include "screens/importfile.h"
 #include "screens/importpreview.h"
+#include "screens/listtimesheets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QListWidget>
+#include <QSqlRecord>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -40,6 +44,25 @@ class TestImportPreview : public QObject
             script(static_cast<TImportPreviewForm &>(dialog));
         });
         return ImportFile(f->prompter, f->clock, nullptr);
+    }
+
+    // Every record with its names, a line each, in the order of the keys.
+    QStringList storedRecords()
+    {
+        TSQLQuery query(*dmData);
+        query.SetSQL("SELECT TS_PK, CL_NAME, PR_NAME, CA_NAME, TS_STARTDATE, TS_STARTTIME, TS_ENDDATE, "
+                     "TS_ENDTIME, TS_DURATION, TS_PAUSE, TS_RATE, TS_BILLABLE, TS_AMOUNT, TS_NOTES "
+                     "FROM TIMESHEET LEFT JOIN CLIENT ON CL_PK = TS_CL LEFT JOIN PROJECT ON PR_PK = TS_PR "
+                     "LEFT JOIN CATEGORIES ON CA_PK = TS_CA ORDER BY TS_PK");
+        query.Open();
+        QStringList rows;
+        while (query.Next()) {
+            QStringList fields;
+            for (int i = 0; i < query.query().record().count(); ++i)
+                fields << query.query().value(i).toString();
+            rows << fields.join('|');
+        }
+        return rows;
     }
 
     static void pressImport(TImportPreviewForm &preview)
@@ -115,6 +138,68 @@ private slots:
             pressImport(preview);
         }));
         QCOMPARE(records(), 1);
+    }
+
+    // The Timesheets list exported as "CSV (data)" and imported into another
+    // database gives every record back as it was: keys, names, times and
+    // durations to the second, rates, amounts, and texts that a spreadsheet
+    // would take for formulas.
+    void ourDataExportComesBackWhole()
+    {
+        const auto key = [](int n) { return QString("{00000000-0000-0000-0000-%1}").arg(n, 12, 10, QChar('0')); };
+        f->exec("INSERT INTO CLIENT (CL_PK, CL_NAME) VALUES (:K, '=Acme, \"Ltd\"')", {{"K", key(1)}});
+        f->exec("INSERT INTO PROJECT (PR_PK, PR_CL, PR_NAME, PR_RATE) VALUES (:K, :C, 'Café Zoë 🚀', 40)",
+                {{"K", key(2)}, {"C", key(1)}});
+        f->exec("INSERT INTO CATEGORIES (CA_PK, CA_NAME) VALUES (:K, '@home')", {{"K", key(3)}});
+        const QList<QVariantList> records = {
+            {key(11), QDate(2026, 2, 2), QTime(9, 0, 5), QDate(2026, 2, 2), QTime(10, 32, 8), QTime(1, 2, 3),
+             QTime(0, 30), 40.0, 1, 41.38, "-2 hours, \"said\" he\nsecond line"},
+            {key(12), QDate(2026, 2, 3), QTime(22, 0), QDate(2026, 2, 4), QTime(1, 15), QTime(3, 15), QTime(0, 0),
+             12.5, 0, 0.0, "'quoted already"},
+            {key(13), QDate(2026, 12, 31), QTime(23, 59, 59), QDate(2027, 1, 1), QTime(0, 0, 59),
+             QTime(0, 1), QTime(0, 0), 0.0, 1, 0.0, ""},
+        };
+        for (const QVariantList &r : records)
+            f->exec("INSERT INTO TIMESHEET (TS_PK, TS_CL, TS_PR, TS_CA, TS_STARTDATE, TS_STARTTIME, TS_ENDDATE, "
+                    "TS_ENDTIME, TS_DURATION, TS_PAUSE, TS_RATE, TS_BILLABLE, TS_AMOUNT, TS_NOTES) VALUES "
+                    "(:K, :CL, :PR, :CA, :SD, :ST, :ED, :ET, :D, :P, :R, :B, :A, :N)",
+                    {{"K", r[0]}, {"CL", key(1)}, {"PR", key(2)}, {"CA", key(3)}, {"SD", r[1]}, {"ST", r[2]},
+                     {"ED", r[3]}, {"ET", r[4]}, {"D", r[5]}, {"P", r[6]}, {"R", r[7]}, {"B", r[8]},
+                     {"A", r[9]}, {"N", r[10]}});
+        const QStringList before = storedRecords();
+        QCOMPARE(before.size(), 3);
+
+        // The export dialog worked with the keyboard: the last format, Enter.
+        const QString target = dir.filePath("data.csv");
+        f->prompter.dialogScripts.enqueue([](QDialog &d) {
+            d.show();
+            auto *formats = d.findChild<QListWidget *>("FormatList");
+            formats->setFocus();
+            QTest::keyClick(formats, Qt::Key_End);
+            QCOMPARE(formats->currentItem()->text(), QString("CSV (data)"));
+            QTest::keyClick(formats, Qt::Key_Return);
+        });
+        f->prompter.fileNames.enqueue(target);
+        {
+            QWidget host;
+            auto *list = TBaseListFrame::Create<TListTimesheetsFrame>(f->prompter, f->clock, &host);
+            list->FindAction->trigger();
+            list->ExportAction->trigger();
+        }
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        QVERIFY2(text.startsWith("TS_PK,") || text.startsWith("PR_NAME,"), text.left(80));
+        QVERIFY(text.contains(",2026-12-31,23:59:59,2027-01-01,00:00:59,0:01:00,0:00:00,"));
+        QVERIFY(text.contains("\"''quoted already\"") || text.contains(",''quoted already"));
+        QVERIFY(!text.contains("Created:"));
+
+        delete f;
+        f = new AppFixture;
+        QVERIFY(import(target, pressImport));
+        QCOMPARE(storedRecords(), before);
+        QVERIFY(import(target, pressImport));
+        QCOMPARE(records(), 3);
     }
 
     void aFileThatCannotBeReadIsReportedBeforeAnyPreview()

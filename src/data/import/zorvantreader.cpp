@@ -12,6 +12,17 @@ namespace {
 // The day a date that is not set shows.
 const QDate UnsetDate(1899, 12, 30);
 
+// The export puts an apostrophe before a text that a spreadsheet would take
+// for a formula (and, in its data flavour, before a text that starts with an
+// apostrophe); one such apostrophe is taken off again.
+QString unguarded(const QString &text)
+{
+    static const QString guarded = QStringLiteral("=+-@\t\r'");
+    if (text.size() > 1 && text.front() == u'\'' && guarded.contains(text[1]))
+        return text.mid(1);
+    return text;
+}
+
 } // namespace
 
 bool TZorvantReader::IsHeader(const Columns &columns) const
@@ -84,10 +95,10 @@ void TZorvantReader::Convert(const Row &row, TImportRecord &record) const
     record.projectKey = key(row, m_projectKey, "project key");
     record.categoryKey = key(row, m_categoryKey, "category key");
     record.parentProjectKey = key(row, m_parentKey, "parent project key");
-    record.client = row[m_client];
-    record.project = row[m_project];
-    record.category = row[m_category];
-    record.notes = row[m_notes];
+    record.client = unguarded(row[m_client]);
+    record.project = unguarded(row[m_project]);
+    record.category = unguarded(row[m_category]);
+    record.notes = unguarded(row[m_notes]);
     record.rate = number(row[m_rate], "rate");
     record.billable = flag(row[m_billable], "billable flag");
     record.amount = number(row[m_amount], "amount");
