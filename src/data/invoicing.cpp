@@ -124,6 +124,12 @@ MarkResult Mark(TdmData &data, const Summary &summary, const QString &invoice, c
     return result;
 }
 
+void LogImported(TdmData &data, const QString &invoice, const InvoiceTotals &totals, const QDateTime &now)
+{
+    writeLog(data, QStringLiteral("Import"), invoice, QDate(), totals.records, totals.hours, totals.amount,
+             QStringLiteral("Invoiced in the imported file"), now);
+}
+
 InvoiceTotals TotalsOf(TdmData &data, const QString &invoice)
 {
     TSQLQuery query(data);

@@ -66,6 +66,10 @@ InvoiceTotals TotalsOf(TdmData &data, const QString &invoice);
 InvoiceTotals Unmark(TdmData &data, const QString &invoice, const QString &reason,
                      const QDateTime &now);
 
+// Writes to INVOICELOG that an import brought the records of an invoice in
+// as invoiced (within the import's transaction).
+void LogImported(TdmData &data, const QString &invoice, const InvoiceTotals &totals, const QDateTime &now);
+
 // The statement that lists INVOICELOG, newest first.
 QString HistorySQL();
 

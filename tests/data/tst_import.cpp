@@ -207,6 +207,19 @@ private slots:
         QVERIFY(p.records[0].invoiced);
         QCOMPARE(p.records[2].amount, 2000.0);
         QCOMPARE(p.records[1].amount, 0.0);
+
+        // Stored invoiced, so locked, under one invoice for the import, and
+        // written to the invoice log.
+        const QDateTime now(QDate(2026, 5, 4), QTime(10, 0));
+        QVERIFY(StoreImportPlan(*dmData, p, now));
+        const QVariantMap r = row("TS_INVOICE IS NOT NULL");
+        QCOMPARE(r["TS_INVOICE"].toString(), QString("Imported from Harvest"));
+        QCOMPARE(r["TS_INVOICEDATE"].toDate(), now.date());
+        QCOMPARE(app.value("SELECT COUNT(*) FROM TIMESHEET WHERE TS_INVOICE IS NULL").toInt(), 2);
+        QCOMPARE(app.value("SELECT IL_ACTION || ' ' || IL_INVOICE || ' ' || IL_RECORDS FROM INVOICELOG").toString(),
+                 QString("Import Imported from Harvest 1"));
+        QCOMPARE(app.value("SELECT IL_AMOUNT FROM INVOICELOG").toDouble(), 150.0);
+        QVERIFY(!errorOf([&] { app.exec("DELETE FROM TIMESHEET WHERE TS_INVOICE IS NOT NULL"); }).isEmpty());
     }
 
     void namesLongerThanTheirColumnsCannotBeStored()

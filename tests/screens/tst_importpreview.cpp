@@ -51,8 +51,8 @@ class TestImportPreview : public QObject
     {
         TSQLQuery query(*dmData);
         query.SetSQL("SELECT TS_PK, CL_NAME, PR_NAME, CA_NAME, TS_STARTDATE, TS_STARTTIME, TS_ENDDATE, "
-                     "TS_ENDTIME, TS_DURATION, TS_PAUSE, TS_RATE, TS_BILLABLE, TS_AMOUNT, TS_NOTES "
-                     "FROM TIMESHEET LEFT JOIN CLIENT ON CL_PK = TS_CL LEFT JOIN PROJECT ON PR_PK = TS_PR "
+                     "TS_ENDTIME, TS_DURATION, TS_PAUSE, TS_RATE, TS_BILLABLE, TS_AMOUNT, TS_NOTES, TS_INVOICE, "
+                     "TS_INVOICEDATE FROM TIMESHEET LEFT JOIN CLIENT ON CL_PK = TS_CL LEFT JOIN PROJECT ON PR_PK = TS_PR "
                      "LEFT JOIN CATEGORIES ON CA_PK = TS_CA ORDER BY TS_PK");
         query.Open();
         QStringList rows;
@@ -142,8 +142,8 @@ private slots:
 
     // The Timesheets list exported as "CSV (data)" and imported into another
     // database gives every record back as it was: keys, names, times and
-    // durations to the second, rates, amounts, and texts that a spreadsheet
-    // would take for formulas.
+    // durations to the second, rates, amounts, invoices, and texts that a
+    // spreadsheet would take for formulas.
     void ourDataExportComesBackWhole()
     {
         const auto key = [](int n) { return QString("{00000000-0000-0000-0000-%1}").arg(n, 12, 10, QChar('0')); };
@@ -166,6 +166,8 @@ private slots:
                     {{"K", r[0]}, {"CL", key(1)}, {"PR", key(2)}, {"CA", key(3)}, {"SD", r[1]}, {"ST", r[2]},
                      {"ED", r[3]}, {"ET", r[4]}, {"D", r[5]}, {"P", r[6]}, {"R", r[7]}, {"B", r[8]},
                      {"A", r[9]}, {"N", r[10]}});
+        f->exec("UPDATE TIMESHEET SET TS_INVOICE = '2026-014', TS_INVOICEDATE = '2026-03-01' WHERE TS_PK = :K",
+                {{"K", key(11)}});
         const QStringList before = storedRecords();
         QCOMPARE(before.size(), 3);
 

@@ -1,5 +1,7 @@
 #include "data/import/importplan.h"
 
+#include "data/invoicing.h"
+
 #include "core/datetimevalue.h"
 #include "core/durations.h"
 #include "core/runrecord.h"
@@ -318,7 +320,14 @@ void Planner::plan(TImportRecord &source)
     record.durationMs = source.durationMs;
     record.pauseMs = source.pauseMs;
     record.notes = NotesWithTags(source.notes, source.tags);
-    record.invoiced = source.invoiced;
+    // A file that marks a record invoiced without naming the invoice
+    // (Harvest's) gets one invoice for the import, named after the format.
+    record.invoiced = source.invoiced || !source.invoice.isEmpty();
+    if (record.invoiced)
+        record.invoice = (source.invoice.isEmpty() ? QStringLiteral("Imported from %1").arg(m_plan.format)
+                                                   : source.invoice)
+                             .left(Invoicing::InvoiceNumberLength);
+    record.invoiceDate = source.invoiceDate;
     record.billable = source.billable.value_or(false);
     const double hours = record.durationMs / MsecsPerHour;
     if (source.rate)

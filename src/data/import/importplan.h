@@ -61,6 +61,8 @@ struct TImportPlan
         bool billable = false;
         double amount = 0;
         bool invoiced = false; // the file marks it invoiced
+        QString invoice;       // its invoice's number when invoiced
+        QDate invoiceDate;     // its invoice's date; unset: the day of the import
         QString notes;
     };
 

@@ -33,7 +33,9 @@ struct TImportRecord
     std::optional<bool> billable;
     std::optional<double> rate;
     std::optional<double> amount;
-    bool invoiced = false;
+    bool invoiced = false;    // the file marks it invoiced
+    QString invoice;          // our own exports: its invoice's number
+    QDate invoiceDate;        // our own exports: its invoice's date
     QString notes;
     QStringList tags;         // appended to the notes as #tag
     bool tagsMayName = false; // a tag may name the project or the category (Timewarrior)

@@ -4,7 +4,10 @@
 #include "core/runrecord.h"
 #include "data/data.h"
 #include "data/import/importplan.h"
+#include "data/invoicing.h"
 #include "data/sqlquery.h"
+
+#include <map>
 
 namespace {
 
@@ -49,6 +52,11 @@ void storeNames(TdmData &data, const TImportPlan &plan, const QDateTime &now)
                    {QStringLiteral("CA_UPDATEDATE"), now}});
 }
 
+QDate invoiceDate(const TImportPlan::Record &record, const QDateTime &now)
+{
+    return record.invoiceDate.isValid() ? record.invoiceDate : now.date();
+}
+
 QString recordKey(const TImportPlan::Record &record)
 {
     return record.key.isEmpty() ? NewRecordKey() : record.key;
@@ -61,10 +69,12 @@ void storeRecords(TdmData &data, const TImportPlan &plan, const QDateTime &now,
     insert.SetSQL(QStringLiteral(
         "INSERT INTO TIMESHEET (TS_PK, TS_CL, TS_PR, TS_CA, TS_USER, TS_STARTDATE, TS_STARTTIME, "
         "TS_ENDDATE, TS_ENDTIME, TS_DURATION, TS_PAUSE, TS_RATE, TS_BILLABLE, TS_AMOUNT, TS_NOTES, "
-        "TS_CREATEDATE, TS_UPDATEDATE)\r\n"
+        "TS_CREATEDATE, TS_UPDATEDATE, TS_INVOICE, TS_INVOICEDATE)\r\n"
         "VALUES (:TS_PK, :TS_CL, :TS_PR, :TS_CA, :TS_USER, :TS_STARTDATE, :TS_STARTTIME, "
         ":TS_ENDDATE, :TS_ENDTIME, :TS_DURATION, :TS_PAUSE, :TS_RATE, :TS_BILLABLE, :TS_AMOUNT, "
-        ":TS_NOTES, :TS_CREATEDATE, :TS_UPDATEDATE)\r\n"));
+        ":TS_NOTES, :TS_CREATEDATE, :TS_UPDATEDATE, :TS_INVOICE, :TS_INVOICEDATE)\r\n"));
+    // The invoices the file brings, each written to the invoice log.
+    std::map<QString, Invoicing::InvoiceTotals> invoices;
     const qint64 total = qint64(plan.records.size());
     for (qint64 done = 0; done < total; ++done) {
         if (done % ProgressStep == 0 && progress && !progress(done, total))
@@ -88,9 +98,21 @@ void storeRecords(TdmData &data, const TImportPlan &plan, const QDateTime &now,
             {QStringLiteral("TS_NOTES"), record.notes},
             {QStringLiteral("TS_CREATEDATE"), now},
             {QStringLiteral("TS_UPDATEDATE"), now},
+            {QStringLiteral("TS_INVOICE"),
+             record.invoiced ? QVariant(record.invoice) : QVariant(QMetaType::fromType<QString>())},
+            {QStringLiteral("TS_INVOICEDATE"),
+             record.invoiced ? QVariant(invoiceDate(record, now)) : QVariant(QMetaType::fromType<QDate>())},
         });
         insert.ExecSQL();
+        if (record.invoiced) {
+            Invoicing::InvoiceTotals &totals = invoices[record.invoice];
+            ++totals.records;
+            totals.hours += double(record.durationMs) / 3600000.0;
+            totals.amount += record.amount;
+        }
     }
+    for (const auto &[invoice, totals] : invoices)
+        Invoicing::LogImported(data, invoice, totals, now);
     if (progress && !progress(total, total))
         throw Cancelled();
 }

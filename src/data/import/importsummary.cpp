@@ -64,7 +64,7 @@ QString ImportSummary::Text(const TImportPlan &plan)
     if (!plan.leftOut.empty())
         lines << QStringLiteral("Left out: %1").arg(plan.leftOut.size());
     if (plan.invoiced > 0)
-        lines << QStringLiteral("Marked invoiced in the file: %1 (stored as ordinary records)").arg(plan.invoiced);
+        lines << QStringLiteral("Invoiced in the file: %1 (stored as invoiced, and so locked)").arg(plan.invoiced);
     if (plan.dateOrder != TDateOrder::Unknown)
         lines << QStringLiteral("Dates read as %1%2")
                      .arg(DateOrderName(int(plan.dateOrder)),

@@ -49,6 +49,8 @@ void TZorvantReader::Prepare(const Columns &columns)
     m_notes = columns.Find("TS_NOTES");
     m_clientRate = columns.Find("CL_DEFAULTRATE");
     m_projectRate = columns.Find("PR_RATE");
+    m_invoice = columns.Find("TS_INVOICE");
+    m_invoiceDate = columns.Find("TS_INVOICEDATE");
     m_columns = std::max(m_span.startDate, m_span.startTime) + 1;
 }
 
@@ -99,6 +101,10 @@ void TZorvantReader::Convert(const Row &row, TImportRecord &record) const
     record.project = unguarded(row[m_project]);
     record.category = unguarded(row[m_category]);
     record.notes = unguarded(row[m_notes]);
+    record.invoice = row[m_invoice];
+    const QString invoiceDate = row[m_invoiceDate];
+    if (!record.invoice.isEmpty() && !invoiceDate.isEmpty())
+        record.invoiceDate = date(invoiceDate, "invoice date");
     record.rate = number(row[m_rate], "rate");
     record.billable = flag(row[m_billable], "billable flag");
     record.amount = number(row[m_amount], "amount");

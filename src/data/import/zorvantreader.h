@@ -34,4 +34,5 @@ private:
     int m_recordKey = -1, m_clientKey = -1, m_projectKey = -1, m_categoryKey = -1, m_parentKey = -1;
     int m_client = -1, m_project = -1, m_category = -1, m_duration = -1, m_pause = -1;
     int m_rate = -1, m_billable = -1, m_amount = -1, m_notes = -1, m_clientRate = -1, m_projectRate = -1;
+    int m_invoice = -1, m_invoiceDate = -1;
 };
