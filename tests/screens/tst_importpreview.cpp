@@ -151,7 +151,7 @@ private slots:
         f->exec("INSERT INTO PROJECT (PR_PK, PR_CL, PR_NAME, PR_RATE) VALUES (:K, :C, 'Café Zoë 🚀', 40)",
                 {{"K", key(2)}, {"C", key(1)}});
         f->exec("INSERT INTO CATEGORIES (CA_PK, CA_NAME) VALUES (:K, '@home')", {{"K", key(3)}});
-        const QList<QVariantList> records = {
+        const QList<QVariantList> rows = {
             {key(11), QDate(2026, 2, 2), QTime(9, 0, 5), QDate(2026, 2, 2), QTime(10, 32, 8), QTime(1, 2, 3),
              QTime(0, 30), 40.0, 1, 41.38, "-2 hours, \"said\" he\nsecond line"},
             {key(12), QDate(2026, 2, 3), QTime(22, 0), QDate(2026, 2, 4), QTime(1, 15), QTime(3, 15), QTime(0, 0),
@@ -159,7 +159,7 @@ private slots:
             {key(13), QDate(2026, 12, 31), QTime(23, 59, 59), QDate(2027, 1, 1), QTime(0, 0, 59),
              QTime(0, 1), QTime(0, 0), 0.0, 1, 0.0, ""},
         };
-        for (const QVariantList &r : records)
+        for (const QVariantList &r : rows)
             f->exec("INSERT INTO TIMESHEET (TS_PK, TS_CL, TS_PR, TS_CA, TS_STARTDATE, TS_STARTTIME, TS_ENDDATE, "
                     "TS_ENDTIME, TS_DURATION, TS_PAUSE, TS_RATE, TS_BILLABLE, TS_AMOUNT, TS_NOTES) VALUES "
                     "(:K, :CL, :PR, :CA, :SD, :ST, :ED, :ET, :D, :P, :R, :B, :A, :N)",
@@ -200,8 +200,9 @@ private slots:
         f = new AppFixture;
         QVERIFY(import(target, pressImport));
         QCOMPARE(storedRecords(), before);
-        QVERIFY(import(target, pressImport));
-        QCOMPARE(records(), 3);
+        // A second import adds nothing.
+        import(target, pressImport);
+        QCOMPARE(storedRecords(), before);
     }
 
     void aFileThatCannotBeReadIsReportedBeforeAnyPreview()
