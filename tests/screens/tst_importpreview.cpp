@@ -1,8 +1,10 @@
 #include "common/appfixture.h"
 #include "common/errorof.h"
+#include "data/clientdataset.h"
 #include "framework/baselist.h"
 #include "screens/importfile.h"
 #include "screens/importpreview.h"
+#include "screens/listclients.h"
 #include "screens/listtimesheets.h"
 
 #include <QCheckBox>
@@ -95,6 +97,14 @@ private slots:
                                                                           "*.json);;All files (*)"));
         QCOMPARE(records(), 4);
         QCOMPARE(f->prompter.texts().last(), QString("4 records imported."));
+
+        // The new clients are in the Clients list.
+        QWidget host;
+        auto *clients = TBaseListFrame::Create<TListClientsFrame>(f->prompter, f->clock, &host);
+        QStringList listed;
+        for (int row = 0; row < clients->ListDataset->RecordCount(); ++row)
+            listed << clients->ListDataset->Value(row, "CL_NAME").toString();
+        QVERIFY2(listed.contains("Acme") && listed.contains("Café Zoë"), qPrintable(listed.join(", ")));
     }
 
     void cancelStoresNothing()

@@ -26,6 +26,9 @@ void storeNames(TdmData &data, const TImportPlan &plan, const QDateTime &now)
         InsertRow(data, QStringLiteral("CLIENT"),
                   {{QStringLiteral("CL_PK"), client.key},
                    {QStringLiteral("CL_NAME"), client.name},
+                   // The Clients list searches the contact too (LIKE '%'),
+                   // which a client without one would never match.
+                   {QStringLiteral("CL_CONTACT"), QStringLiteral("")},
                    {QStringLiteral("CL_DEFAULTRATE"), client.rate},
                    {QStringLiteral("CL_CREATEDATE"), now},
                    {QStringLiteral("CL_UPDATEDATE"), now}});
