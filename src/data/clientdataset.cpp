@@ -17,6 +17,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <numeric>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -718,6 +719,116 @@ void TClientDataset::SetIndexFieldNames(const QString &names)
         });
     }
     endResetModel();
+}
+
+namespace {
+
+// Puts the values of a column in the order of the stored rows listed.
+template <typename T>
+void permute(std::vector<T> &values, const std::vector<int> &order)
+{
+    if (values.empty())
+        return;
+    std::vector<T> moved;
+    moved.reserve(values.size());
+    for (int row : order)
+        moved.push_back(std::move(values[size_t(row)]));
+    values = std::move(moved);
+}
+
+} // namespace
+
+bool TClientDataset::SortRows(const QList<EngineOrder::Key> &keys)
+{
+    if (!m_active || m_fetch || keys.isEmpty())
+        return false;
+    // Each key's values as numbers to compare: texts by their rank among
+    // the column's texts, everything else by its stored value.
+    struct SortColumn
+    {
+        const Column *column;
+        bool descending;
+        std::vector<quint32> rank; // texts: the rank of each text number
+    };
+    std::vector<SortColumn> sortColumns;
+    for (const EngineOrder::Key &key : keys) {
+        const int index = FieldIndex(key.field);
+        if (index < 0)
+            return false;
+        const Column &column = m_columns[size_t(index)];
+        const Kind kind = Kind(column.kind);
+        if (kind == Kind::Blob || kind == Kind::Other)
+            return false;
+        SortColumn sortColumn{&column, key.descending, {}};
+        if (kind == Kind::Text || kind == Kind::Boolean) {
+            // The engine orders a text with a character below the blank (a
+            // tab, a line break) one way in an index and another in a sort:
+            // which one it takes is its own choice, so the database orders
+            // such rows.
+            for (const QString &text : column.texts)
+                if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x20; }))
+                    return false;
+            std::vector<quint32> numbers(column.texts.size());
+            std::iota(numbers.begin(), numbers.end(), 0u);
+            std::sort(numbers.begin(), numbers.end(), [&](quint32 a, quint32 b) {
+                return EngineOrder::CompareTexts(column.texts[a], column.texts[b]) < 0;
+            });
+            sortColumn.rank.resize(numbers.size());
+            quint32 rank = 0;
+            for (size_t i = 0; i < numbers.size(); ++i) {
+                if (i > 0 && EngineOrder::CompareTexts(column.texts[numbers[i - 1]], column.texts[numbers[i]]) != 0)
+                    ++rank;
+                sortColumn.rank[numbers[i]] = rank;
+            }
+        }
+        sortColumns.push_back(std::move(sortColumn));
+    }
+    // The engine puts nulls first in an ascending order and last in a
+    // descending one: a null is below every value.
+    const auto compare = [](const SortColumn &key, int a, int b) {
+        const Column &c = *key.column;
+        const bool nullA = c.null[size_t(a)], nullB = c.null[size_t(b)];
+        if (nullA || nullB)
+            return int(nullB) - int(nullA);
+        switch (Kind(c.kind)) {
+        case Kind::Text:
+        case Kind::Boolean: {
+            const quint32 x = key.rank[c.codes[size_t(a)]], y = key.rank[c.codes[size_t(b)]];
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        case Kind::Real: {
+            const double x = c.real[size_t(a)], y = c.real[size_t(b)];
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        default: {
+            const qint64 x = c.whole[size_t(a)], y = c.whole[size_t(b)];
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        }
+    };
+    std::vector<int> order(static_cast<size_t>(m_rowCount));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        for (const SortColumn &key : sortColumns) {
+            if (const int c = compare(key, a, b); c != 0)
+                return key.descending ? c > 0 : c < 0;
+        }
+        return false;
+    });
+    beginResetModel();
+    for (Column &column : m_columns) {
+        permute(column.null, order);
+        // Text numbers, not texts: the texts stay numbered as they were.
+        permute(column.codes, order);
+        permute(column.real, order);
+        permute(column.whole, order);
+        permute(column.blobRead, order);
+        permute(column.blobTexts, order);
+    }
+    m_order.clear();
+    m_indexFieldNames.clear();
+    endResetModel();
+    return true;
 }
 
 int TClientDataset::FieldIndex(const QString &name) const

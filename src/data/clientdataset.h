@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/engineorder.h"
+
 #include <QAbstractTableModel>
 #include <QDateTime>
 #include <QPointer>
@@ -78,6 +80,14 @@ public:
     // for the rows still to come first.
     void SetIndexFieldNames(const QString &names);
     QString IndexFieldNames() const { return m_indexFieldNames; }
+    // Puts the rows, all of them in, in the order the database gives them by
+    // these fields (see EngineOrder): the stored rows themselves move, so it
+    // is the dataset's order from now on, as if its statement had this
+    // ORDER BY. Rows equal in every field keep their order. False, with the
+    // rows as they were, while rows are still to come, when a field is
+    // missing or a blob, or when a text of a field holds a character below
+    // the blank (whose order is the engine's choice of plan).
+    bool SortRows(const QList<EngineOrder::Key> &keys);
     int FieldIndex(const QString &name) const; // -1 when there is no such field
     QStringList FieldNames() const { return m_fields; }
     // A value; a text blob is read now if it was not read before. Throws

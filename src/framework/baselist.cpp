@@ -8,6 +8,7 @@
 #include "core/prompter.h"
 #include "data/clientdataset.h"
 #include "data/data.h"
+#include "data/engineorder.h"
 #include "framework/basedetail.h"
 #include "framework/columnchooser.h"
 #include "framework/columnwidths.h"
@@ -228,6 +229,8 @@ void TBaseListFrame::AddColumn(const QString &field, const QString &title, int w
 
 void TBaseListFrame::RefreshList()
 {
+    if (std::exchange(m_sortClicked, false) && sortInMemory())
+        return;
     ListGrid->setUpdatesEnabled(false);
     SMDBAccessNavigator1->setUpdatesEnabled(false);
     const auto resume = qScopeGuard([this] {
@@ -255,6 +258,35 @@ void TBaseListFrame::RunListQuery()
         return;
     }
     finishListQuery();
+}
+
+bool TBaseListFrame::sortInMemory()
+{
+    if (!ListDataset->Active() || ListDataset->Fetching()
+        || EngineOrder::WithoutOrder(ListSQL) != EngineOrder::WithoutOrder(ListDataset->CommandText()))
+        return false;
+    const std::optional<QList<EngineOrder::Key>> keys = EngineOrder::OrderOf(ListSQL);
+    if (!keys)
+        return false;
+    QStringList fields;
+    for (const EngineOrder::Key &key : *keys)
+        fields << key.field;
+    const QString fieldList = fields.join(QLatin1Char(','));
+    if (!m_textsByCodePoint.contains(fieldList))
+        m_textsByCodePoint.insert(fieldList, EngineOrder::TextsCompareByCodePoint(*dmData, fields));
+    if (!m_textsByCodePoint.value(fieldList))
+        return false;
+    // As RunListQuery would end for a result that is in at once.
+    ListGrid->setUpdatesEnabled(false);
+    const auto resume = qScopeGuard([this] { ListGrid->setUpdatesEnabled(true); });
+    JvStatusBar1->clearMessage();
+    m_loading.Clear();
+    if (!ListDataset->SortRows(*keys))
+        return false;
+    ListDataset->SetCommandText(ListSQL);
+    setCurrentRow(0);
+    finishListQuery();
+    return true;
 }
 
 void TBaseListFrame::finishListQuery()
@@ -557,7 +589,10 @@ void TBaseListFrame::ListGridTitleClick(int column)
     SortDirection = m_sortAscending ? QStringLiteral("ASC") : QStringLiteral("DESC");
     SortField = GridModel->Columns()[column].field;
     SortFieldChanged();
+    // Rows that are all in are put in the new order where they are.
+    m_sortClicked = true;
     RefreshList();
+    m_sortClicked = false;
     ShowStatus(QStringLiteral("SORTED BY ") + GridModel->Columns()[column].title);
 }
 

@@ -151,6 +151,10 @@ private:
     void placeWishedRow();
     void listFetchFailed(const QString &error);
     void showRecordCount();
+    // Puts the rows in ListSQL's order without reading them again, when
+    // every row of the same selection is in and the order is one the
+    // program can follow; false otherwise.
+    bool sortInMemory();
 
     Prompter &m_prompter;
     Clock &m_clock;
@@ -158,6 +162,8 @@ private:
     QHash<QAction *, QAction *> m_toolBarEntries;
     int m_sortColumn = -1;
     bool m_sortAscending = true;
+    bool m_sortClicked = false; // RefreshList comes from a click on a title
+    QHash<QString, bool> m_textsByCodePoint; // by the fields of an order
     bool m_constructed = false;
     TListLoading m_loading;
 };
