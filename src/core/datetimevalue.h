@@ -10,6 +10,13 @@
 namespace DateTimeValue {
 
 constexpr double MSecsPerDay = 86400000.0;
+constexpr qint64 MSecsPerMinute = 60 * 1000;
+
+// A span of milliseconds as a value (days).
+constexpr double fromMSecs(qint64 msecs)
+{
+    return double(msecs) / MSecsPerDay;
+}
 
 QDate origin();
 double fromDate(const QDate &date);

@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 namespace {
-constexpr qint64 MSecsPerMinute = 60 * 1000;
+using DateTimeValue::MSecsPerMinute;
 constexpr qint64 MSecsPerHour = 60 * MSecsPerMinute;
 constexpr qint64 MSecsPerDay = 24 * MSecsPerHour;
 

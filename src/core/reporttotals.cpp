@@ -12,14 +12,9 @@ qint64 milliseconds(double days)
     return wholeDays * qint64(DateTimeValue::MSecsPerDay) + msecs;
 }
 
-double days(qint64 msecs)
-{
-    return double(msecs) / DateTimeValue::MSecsPerDay;
-}
-
 QString totalText(qint64 msecs)
 {
-    return DurationText(days(msecs));
+    return DurationText(DateTimeValue::fromMSecs(msecs));
 }
 
 // A row's duration or pause as it prints (empty when none is stored) and in
@@ -67,20 +62,20 @@ bool TReportTotals::Value(const QString &name, const FieldReader &field, QString
 
 double TReportTotals::GroupDuration() const
 {
-    return days(m_groupDuration);
+    return DateTimeValue::fromMSecs(m_groupDuration);
 }
 
 double TReportTotals::GroupPause() const
 {
-    return days(m_groupPause);
+    return DateTimeValue::fromMSecs(m_groupPause);
 }
 
 double TReportTotals::GrandDuration() const
 {
-    return days(m_grandDuration);
+    return DateTimeValue::fromMSecs(m_grandDuration);
 }
 
 double TReportTotals::GrandPause() const
 {
-    return days(m_grandPause);
+    return DateTimeValue::fromMSecs(m_grandPause);
 }

@@ -6,15 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-constexpr qint64 MSecsPerMinute = 60 * 1000;
-
-double days(qint64 msecs)
-{
-    return msecs / DateTimeValue::MSecsPerDay;
-}
-} // namespace
-
 QDateTime TTimerRun::RoundedMinute(const QDateTime &now)
 {
     // The shift that rounds the time of day, applied in real time, so a
@@ -63,7 +54,7 @@ void TTimerRun::EndInterruption(const QDateTime &now)
 
 double TTimerRun::Elapsed(const QDateTime &now) const
 {
-    return days(m_start.msecsTo(RoundedMinute(now)) - m_pauseMsecs - m_interruptMsecs);
+    return DateTimeValue::fromMSecs(m_start.msecsTo(RoundedMinute(now)) - m_pauseMsecs - m_interruptMsecs);
 }
 
 qint64 TTimerRun::WorkedSoFar(const QDateTime &now) const
@@ -82,7 +73,7 @@ qint64 TTimerRun::WorkedSoFar(const QDateTime &now) const
 bool TTimerRun::ReachedLongestRun(const QDateTime &now) const
 {
     return m_inProgress
-           && m_start.msecsTo(RoundedMinute(now)) >= LongestRunMinutes * MSecsPerMinute;
+           && m_start.msecsTo(RoundedMinute(now)) >= LongestRunMinutes * DateTimeValue::MSecsPerMinute;
 }
 
 void TTimerRun::Stop(const QDateTime &now)
@@ -90,7 +81,7 @@ void TTimerRun::Stop(const QDateTime &now)
     if (!m_inProgress)
         return;
     m_end = RoundedMinute(now);
-    if (m_start.msecsTo(m_end) > LongestRunMinutes * MSecsPerMinute)
+    if (m_start.msecsTo(m_end) > LongestRunMinutes * DateTimeValue::MSecsPerMinute)
         m_end = m_start.addSecs(LongestRunMinutes * 60);
     // Whatever is still open ends with the run, never before its own start.
     if (Paused()) {
@@ -108,12 +99,12 @@ double TTimerRun::NetDuration() const
 {
     if (!m_end.isValid())
         return 0;
-    return days(std::max<qint64>(0, m_start.msecsTo(m_end) - m_pauseMsecs - m_interruptMsecs));
+    return DateTimeValue::fromMSecs(std::max<qint64>(0, m_start.msecsTo(m_end) - m_pauseMsecs - m_interruptMsecs));
 }
 
 double TTimerRun::PauseTotal() const
 {
-    return days(m_pauseMsecs + m_interruptMsecs);
+    return DateTimeValue::fromMSecs(m_pauseMsecs + m_interruptMsecs);
 }
 
 TTimerRun::State TTimerRun::SavedState() const

@@ -15,11 +15,6 @@
 
 namespace {
 
-QString native(const QString &path)
-{
-    return QDir::toNativeSeparators(path);
-}
-
 // A connection of its own to the database at path, closed and removed when
 // it goes.
 class OwnConnection
@@ -172,7 +167,7 @@ QString TSchemaUpgrade::keepCopy(const QString &path, int version)
         throw AppError(QStringLiteral("The database %1 was made by an earlier version of Zorvant "
                                       "and must be upgraded, but no copy of it could be kept in "
                                       "%2: %3\nThe database was left as it was.")
-                           .arg(native(path), native(kept), error));
+                           .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(kept), error));
     }
     return kept;
 }
@@ -183,7 +178,7 @@ void TSchemaUpgrade::refuseNewer(const QString &name, int version) const
                                   "(its tables are of version %2, this program knows them up to "
                                   "version %3).\nInstall that newer version to work with it. "
                                   "The database was left as it was.")
-                       .arg(native(name))
+                       .arg(QDir::toNativeSeparators(name))
                        .arg(version)
                        .arg(LatestVersion()));
 }
@@ -193,10 +188,10 @@ QString TSchemaUpgrade::upgradedText(const QString &name, int from, const QStrin
     return QStringLiteral("The database %1 was made by an earlier version of Zorvant and was "
                           "upgraded to this version (its tables from version %2 to %3). Its "
                           "data stay as they were.\nThe database as it was before is kept in\n%4")
-        .arg(native(name))
+        .arg(QDir::toNativeSeparators(name))
         .arg(from)
         .arg(LatestVersion())
-        .arg(native(kept));
+        .arg(QDir::toNativeSeparators(kept));
 }
 
 QString TSchemaUpgrade::UpgradeFile(const QString &path) const
@@ -218,11 +213,11 @@ QString TSchemaUpgrade::UpgradeFile(const QString &path) const
         std::filesystem::rename(kept.toStdU16String(), path.toStdU16String(), error);
         const QString left = error
             ? QStringLiteral("The database was left as it was; a copy of it as it was before "
-                             "is kept in\n%1").arg(native(kept))
+                             "is kept in\n%1").arg(QDir::toNativeSeparators(kept))
             : QStringLiteral("The database was left as it was.");
         throw AppError(QStringLiteral("The database %1 was made by an earlier version of Zorvant "
                                       "and could not be upgraded:\n%2\n%3")
-                           .arg(native(path), e.message(), left));
+                           .arg(QDir::toNativeSeparators(path), e.message(), left));
     }
     return upgradedText(path, version, kept);
 }
@@ -242,7 +237,7 @@ QString TSchemaUpgrade::UpgradeOpen(const QSqlDatabase &db,
         throw AppError(QStringLiteral("The database %1 was made by an earlier version of Zorvant "
                                       "and could not be upgraded:\n%2\nThe database was left as "
                                       "it was; a backup of it is kept in\n%3")
-                           .arg(native(db.databaseName()), e.message(), native(kept)));
+                           .arg(QDir::toNativeSeparators(db.databaseName()), e.message(), QDir::toNativeSeparators(kept)));
     }
     return upgradedText(db.databaseName(), version, kept);
 }

@@ -3,16 +3,15 @@
 #include <QDBusMessage>
 
 namespace {
-const QString Service = QStringLiteral("org.gnome.Mutter.IdleMonitor");
-const QString Path = QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core");
-const QString Interface = QStringLiteral("org.gnome.Mutter.IdleMonitor");
-constexpr int CallTimeoutMsecs = 2000;
+const QString IdleMonitorService = QStringLiteral("org.gnome.Mutter.IdleMonitor");
+const QString IdleMonitorPath = QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core");
+const QString IdleMonitorInterface = QStringLiteral("org.gnome.Mutter.IdleMonitor");
 
 QDBusMessage call(const QDBusConnection &bus, const QString &method, const QVariantList &arguments = {})
 {
-    QDBusMessage message = QDBusMessage::createMethodCall(Service, Path, Interface, method);
+    QDBusMessage message = QDBusMessage::createMethodCall(IdleMonitorService, IdleMonitorPath, IdleMonitorInterface, method);
     message.setArguments(arguments);
-    return bus.call(message, QDBus::Block, CallTimeoutMsecs);
+    return bus.call(message, QDBus::Block, DBusCallTimeoutMsecs);
 }
 } // namespace
 
@@ -42,13 +41,13 @@ void TGnomeIdleSource::Start(qint64 thresholdMsecs)
         return;
     Stop();
     m_threshold = thresholdMsecs;
-    m_bus.connect(Service, Path, Interface, QStringLiteral("WatchFired"), this, SLOT(watchFired(uint)));
+    m_bus.connect(IdleMonitorService, IdleMonitorPath, IdleMonitorInterface, QStringLiteral("WatchFired"), this, SLOT(watchFired(uint)));
     m_idleWatch = addWatch(QStringLiteral("AddIdleWatch"), {quint64(thresholdMsecs)});
 }
 
 void TGnomeIdleSource::Stop()
 {
-    m_bus.disconnect(Service, Path, Interface, QStringLiteral("WatchFired"), this, SLOT(watchFired(uint)));
+    m_bus.disconnect(IdleMonitorService, IdleMonitorPath, IdleMonitorInterface, QStringLiteral("WatchFired"), this, SLOT(watchFired(uint)));
     removeWatches();
 }
 

@@ -6,6 +6,9 @@
 // for a while, the computer asleep, the session locked.
 enum class TAwayKind { NoInput, Sleep, Lock };
 
+// How long a source waits for an answer of a desktop service on D-Bus.
+constexpr int DBusCallTimeoutMsecs = 2000;
+
 // Where the timer learns that the user went away and came back. A source
 // watches only between Start and Stop, and then costs no processor time
 // while nothing happens: it waits for the desktop's signals, or looks at the

@@ -3,9 +3,8 @@
 #include <QDBusMessage>
 
 namespace {
-const QString Service = QStringLiteral("org.freedesktop.ScreenSaver");
-const QString Path = QStringLiteral("/org/freedesktop/ScreenSaver");
-constexpr int CallTimeoutMsecs = 2000;
+const QString ScreenSaverService = QStringLiteral("org.freedesktop.ScreenSaver");
+const QString ScreenSaverPath = QStringLiteral("/org/freedesktop/ScreenSaver");
 } // namespace
 
 TScreenSaverIdleSource::TScreenSaverIdleSource(const QDBusConnection &bus, int pollMsecs, QObject *parent)
@@ -16,8 +15,8 @@ TScreenSaverIdleSource::TScreenSaverIdleSource(const QDBusConnection &bus, int p
 bool TScreenSaverIdleSource::read(qint64 *value, QString *error)
 {
     const QDBusMessage reply = m_bus.call(
-        QDBusMessage::createMethodCall(Service, Path, Service, QStringLiteral("GetSessionIdleTime")),
-        QDBus::Block, CallTimeoutMsecs);
+        QDBusMessage::createMethodCall(ScreenSaverService, ScreenSaverPath, ScreenSaverService, QStringLiteral("GetSessionIdleTime")),
+        QDBus::Block, DBusCallTimeoutMsecs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
         if (error)
             *error = reply.errorMessage();

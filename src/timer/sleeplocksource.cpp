@@ -9,13 +9,12 @@ const QString Logind = QStringLiteral("org.freedesktop.login1");
 const QString LogindPath = QStringLiteral("/org/freedesktop/login1");
 const QString LogindManager = QStringLiteral("org.freedesktop.login1.Manager");
 const QString LogindSession = QStringLiteral("org.freedesktop.login1.Session");
-constexpr int CallTimeoutMsecs = 2000;
 
 QDBusMessage callLogind(const QDBusConnection &bus, const QString &method, const QVariantList &arguments)
 {
     QDBusMessage message = QDBusMessage::createMethodCall(Logind, LogindPath, LogindManager, method);
     message.setArguments(arguments);
-    return bus.call(message, QDBus::Block, CallTimeoutMsecs);
+    return bus.call(message, QDBus::Block, DBusCallTimeoutMsecs);
 }
 
 QString objectPath(const QDBusMessage &reply)
