@@ -3,6 +3,8 @@
 #   ./test.sh [--sanitize] [ctest arguments]
 # --sanitize builds in build-sanitize/ with AddressSanitizer and
 # UndefinedBehaviorSanitizer and runs the suite there.
+# ZORVANT_CMAKE_ARGS adds options to the build's configuration (.ci/run uses
+# it for a build that compiles everything once, from nothing).
 set -e
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
@@ -17,7 +19,8 @@ fi
 if [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ] && command -v ccache >/dev/null; then
     export CMAKE_CXX_COMPILER_LAUNCHER=ccache
 fi
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo $options
+# shellcheck disable=SC2086 # the options are words
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo $options ${ZORVANT_CMAKE_ARGS:-}
 cmake --build "$build" -j"$(nproc)"
 cd "$build"
 ctest --output-on-failure -j"$(nproc)" "$@"
