@@ -17,6 +17,7 @@
 #include "framework/programfont.h"
 #include "core/prompter.h"
 #include "core/summaryperiod.h"
+#include "core/taskprogress.h"
 #include "core/version.h"
 #include "data/clientdataset.h"
 #include "data/data.h"
@@ -745,8 +746,9 @@ void TMainForm::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
-    // The backup tool is still at work on the database: closing waits for it.
-    if (dmData->BackupRunning() || !FormCloseQuery())
+    // The backup tool is still at work on the database, or a long task on
+    // what closing frees: closing waits for it.
+    if (dmData->BackupRunning() || TaskProgress::AnyRunning() || !FormCloseQuery())
         return;
     storePlacement();
     m_closed = true;

@@ -1,5 +1,10 @@
 #include "core/prompter.h"
 
+std::unique_ptr<Prompter::ProgressWindow> Prompter::progress(const QString &, bool)
+{
+    return nullptr;
+}
+
 void Prompter::information(const QString &text)
 {
     message(applicationTitle(), text, Icon::Information, Buttons::Ok);

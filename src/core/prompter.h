@@ -24,6 +24,19 @@ public:
         virtual ~BusyNotice() = default;
     };
 
+    // A window with a bar and Cancel over a long task; it goes away when
+    // destroyed. TaskProgress asks for one once a task has run half a second.
+    class ProgressWindow
+    {
+    public:
+        virtual ~ProgressWindow() = default;
+        // Shows done of total steps (a total of 0: a bar that only moves)
+        // and, when detail is not empty, detail under the text; lets the
+        // windows repaint and Cancel be pressed. False once Cancel was
+        // pressed or the window closed.
+        virtual bool update(qint64 done, qint64 total, const QString &detail) = 0;
+    };
+
     virtual ~Prompter() = default;
 
     virtual Answer message(const QString &caption, const QString &text, Icon icon,
@@ -38,6 +51,10 @@ public:
     // could be started.
     virtual bool openDocument(const QString &path) = 0;
     virtual std::unique_ptr<BusyNotice> busy(const QString &text) = 0;
+    // A progress window saying text, shown at once; null where no window can
+    // be shown (the command line), and the task then runs to its end.
+    // cancellable false: the window has no Cancel.
+    virtual std::unique_ptr<ProgressWindow> progress(const QString &text, bool cancellable);
     // Shows one of the program's own dialogs modally; returns its result code.
     virtual int runDialog(QDialog &dialog) = 0;
 

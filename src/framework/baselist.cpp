@@ -541,7 +541,7 @@ void TBaseListFrame::ExportActionExecute()
     m_exporter->SetColumnFilter([this, hidden](int column) {
         return !hidden.contains(ListDataset->FieldNames().value(column));
     });
-    TExportDialog::Execute(*m_exporter, m_prompter, this, ListName());
+    TExportDialog::Execute(*m_exporter, m_prompter, m_clock, this, ListName());
 }
 
 void TBaseListFrame::PrintActionExecute()

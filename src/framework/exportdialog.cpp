@@ -2,13 +2,13 @@
 
 #include "core/apperror.h"
 #include "core/prompter.h"
+#include "core/taskprogress.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryFile>
@@ -18,9 +18,6 @@ using Format = TDatasetExporter::Format;
 
 namespace {
 
-// Short exports finish before the progress window would appear.
-constexpr int ProgressDelayMs = 500;
-
 QWidget *named(QWidget *widget, const char *name)
 {
     widget->setObjectName(QLatin1String(name));
@@ -28,20 +25,11 @@ QWidget *named(QWidget *widget, const char *name)
 }
 
 // Runs an export with the progress window, which also lets the user cancel.
-bool withProgress(QWidget *parent,
+bool withProgress(Prompter &prompter, const Clock &clock,
                   const std::function<bool(const TDatasetExporter::Progress &)> &work)
 {
-    QProgressDialog window(QStringLiteral("Processing..."), QStringLiteral("&Cancel"), 0, 0,
-                           parent);
-    window.setWindowTitle(Prompter::applicationTitle());
-    window.setWindowModality(Qt::WindowModal);
-    window.setFixedSize(300, 80);
-    window.setMinimumDuration(ProgressDelayMs);
-    return work([&window](int done, int total) {
-        window.setMaximum(total);
-        window.setValue(done);
-        return !window.wasCanceled();
-    });
+    TaskProgress progress(prompter, clock, QStringLiteral("Exporting the list..."));
+    return work([&progress](int done, int total) { return progress.update(done, total); });
 }
 
 QString temporaryFile(const TDatasetExporter::FormatInfo &info)
@@ -126,7 +114,7 @@ bool TExportDialog::ViewOnly() const
 }
 
 void TExportDialog::Execute(const TDatasetExporter &exporter, Prompter &prompter,
-                            QWidget *parent, const QString &documentName)
+                            const Clock &clock, QWidget *parent, const QString &documentName)
 {
     TExportDialog dialog(parent);
     if (prompter.runDialog(dialog) != QDialog::Accepted)
@@ -135,7 +123,7 @@ void TExportDialog::Execute(const TDatasetExporter &exporter, Prompter &prompter
     const bool viewOnly = dialog.ViewOnly();
     guarded(prompter, [&] {
         if (info.format == Format::Clipboard) {
-            if (withProgress(parent, [&](const auto &progress) {
+            if (withProgress(prompter, clock, [&](const auto &progress) {
                     return exporter.CopyToClipboard(progress);
                 }))
                 prompter.information(QStringLiteral("Data was copied to clipboard!"));
@@ -144,7 +132,7 @@ void TExportDialog::Execute(const TDatasetExporter &exporter, Prompter &prompter
         const QString path = viewOnly ? temporaryFile(info) : chosenFile(prompter, info, documentName);
         if (path.isEmpty())
             return;
-        const bool written = withProgress(parent, [&](const auto &progress) {
+        const bool written = withProgress(prompter, clock, [&](const auto &progress) {
             return exporter.ExportToFile(info.format, path, progress);
         });
         if (!viewOnly)

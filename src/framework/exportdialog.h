@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class Clock;
 class Prompter;
 class QListWidget;
 class QRadioButton;
@@ -26,8 +27,9 @@ public:
     // the save dialog, proposing documentName with the format's extension in
     // the folder used last (the home folder at first); "View only" writes a
     // temporary file and opens it with the desktop's program; the clipboard
-    // format copies and says so. Errors are shown, never thrown.
-    static void Execute(const TDatasetExporter &exporter, Prompter &prompter,
+    // format copies and says so. Errors are shown, never thrown. The clock
+    // times the progress window.
+    static void Execute(const TDatasetExporter &exporter, Prompter &prompter, const Clock &clock,
                         QWidget *parent = nullptr,
                         const QString &documentName = QStringLiteral("List"));
 

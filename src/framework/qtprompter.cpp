@@ -1,5 +1,7 @@
 #include "framework/qtprompter.h"
 
+#include "framework/progresswindow.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
@@ -91,4 +93,9 @@ private:
 std::unique_ptr<Prompter::BusyNotice> QtPrompter::busy(const QString &text)
 {
     return std::make_unique<MessageWindowNotice>(parentWidget(), text);
+}
+
+std::unique_ptr<Prompter::ProgressWindow> QtPrompter::progress(const QString &text, bool cancellable)
+{
+    return std::make_unique<TProgressWindow>(text, cancellable, parentWidget());
 }

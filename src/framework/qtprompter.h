@@ -18,6 +18,7 @@ public:
     QString folderName(const QString &caption, const QString &folder) override;
     bool openDocument(const QString &path) override;
     std::unique_ptr<BusyNotice> busy(const QString &text) override;
+    std::unique_ptr<ProgressWindow> progress(const QString &text, bool cancellable) override;
     int runDialog(QDialog &dialog) override;
 
 private:

@@ -16,9 +16,11 @@ using ReportValueHandler = std::function<void(const QString &name, QString &valu
 
 // Runs a report the way every report of the program runs: finds the layout
 // for the paper in use (reportName becomes its full path), loads it,
-// prepares the pages over the rows and shows the modal preview. False, with
-// nothing shown, when the layout is missing (after a warning) or the name is
-// empty. Errors of the layout or the output throw AppError.
+// prepares the pages over the rows (under a progress window when that takes
+// long) and shows the modal preview. False, with nothing shown, when the
+// layout is missing (after a warning) or the name is empty; true when the
+// report walked the rows, also when the user cancelled it. Errors of the
+// layout or the output throw AppError.
 bool RunReport(Prompter &prompter, const Clock &clock, QString &reportName,
                const QAbstractItemModel &rows, const ReportValueHandler &handler,
                QWidget *parent = nullptr);

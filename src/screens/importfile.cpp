@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/prompter.h"
+#include "core/taskprogress.h"
 #include "data/busycursor.h"
 #include "data/data.h"
 #include "data/import/importplan.h"
@@ -11,10 +12,8 @@
 #include "screens/importpreview.h"
 #include "settings/optionsclass.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
-#include <QProgressDialog>
 
 namespace {
 
@@ -27,20 +26,11 @@ TImportPlan planOf(const QString &text, TDateOrder order)
     return MakeImportPlan(*dmData, ImportFormats::Read(text, {order}), ProgramOptions->DefaultRate);
 }
 
-bool store(const TImportPlan &plan, const Clock &clock, QWidget *parent)
+bool store(Prompter &prompter, const TImportPlan &plan, const Clock &clock)
 {
-    QProgressDialog progress(QStringLiteral("Importing %1 records...").arg(plan.records.size()),
-                             QStringLiteral("Cancel"), 0, int(plan.records.size()), parent);
-    progress.setObjectName(QStringLiteral("ImportProgress"));
-    progress.setWindowTitle(QStringLiteral("Import"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
-    progress.setAutoReset(false);
-    return StoreImportPlan(*dmData, plan, clock.now(), [&progress](qint64 done, qint64) {
-        progress.setValue(int(done));
-        QCoreApplication::processEvents();
-        return !progress.wasCanceled();
-    });
+    TaskProgress progress(prompter, clock,
+                          QStringLiteral("Importing %1 records...").arg(plan.records.size()));
+    return StoreImportPlan(*dmData, plan, clock.now(), progress.callback());
 }
 
 } // namespace
@@ -62,7 +52,7 @@ bool ImportFile(Prompter &prompter, const Clock &clock, QWidget *parent)
     if (prompter.runDialog(preview) != QDialog::Accepted || (parent && !owner))
         return false;
     const TImportPlan &plan = preview.Plan();
-    if (!store(plan, clock, parent)) {
+    if (!store(prompter, plan, clock)) {
         prompter.information(QStringLiteral("The import was cancelled; nothing was stored."));
         return false;
     }

@@ -2,7 +2,9 @@
 
 #include "core/clock.h"
 
-// A clock that stands still until the test moves it.
+// A clock that stands still until the test moves it, or, after
+// stepEachReading, moves on by that much each time it is read (for work that
+// is to take long).
 class FakeClock : public Clock
 {
 public:
@@ -10,10 +12,17 @@ public:
         : m_now(start)
     {
     }
-    QDateTime now() const override { return m_now; }
+    QDateTime now() const override
+    {
+        const QDateTime now = m_now;
+        m_now = m_now.addMSecs(m_step);
+        return now;
+    }
     void set(const QDateTime &now) { m_now = now; }
     void advance(qint64 msecs) { m_now = m_now.addMSecs(msecs); }
+    void stepEachReading(qint64 msecs) { m_step = msecs; }
 
 private:
-    QDateTime m_now;
+    mutable QDateTime m_now;
+    qint64 m_step = 0;
 };

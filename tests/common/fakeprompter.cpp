@@ -64,6 +64,26 @@ std::unique_ptr<Prompter::BusyNotice> FakePrompter::busy(const QString &text)
     return std::make_unique<FakeNotice>(busyOpen);
 }
 
+namespace {
+class FakeProgressWindow : public Prompter::ProgressWindow
+{
+public:
+    FakeProgressWindow(int &open, const bool &cancel) : m_open(open), m_cancel(cancel) { ++m_open; }
+    ~FakeProgressWindow() override { --m_open; }
+    bool update(qint64, qint64, const QString &) override { return !m_cancel; }
+
+private:
+    int &m_open;
+    const bool &m_cancel;
+};
+} // namespace
+
+std::unique_ptr<Prompter::ProgressWindow> FakePrompter::progress(const QString &text, bool)
+{
+    progressTexts << text;
+    return std::make_unique<FakeProgressWindow>(progressOpen, cancelProgress);
+}
+
 QStringList FakePrompter::texts() const
 {
     QStringList list;
@@ -79,4 +99,5 @@ void FakePrompter::clear()
     fileDialogs.clear();
     fileNames.clear();
     busyTexts.clear();
+    progressTexts.clear();
 }

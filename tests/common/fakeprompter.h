@@ -32,6 +32,9 @@ public:
     // Records the path in documentsOpened; answers true.
     bool openDocument(const QString &path) override;
     std::unique_ptr<BusyNotice> busy(const QString &text) override;
+    // Records the text in progressTexts; the window answers every update
+    // with !cancelProgress (true: the user pressed Cancel at once).
+    std::unique_ptr<ProgressWindow> progress(const QString &text, bool cancellable) override;
     // Runs the next script on the dialog instead of a modal loop; the script
     // works the dialog through its actions and widgets. The result is the
     // dialog's result afterwards (Rejected when the script did not close it).
@@ -52,6 +55,9 @@ public:
     QStringList documentsOpened;
     QStringList busyTexts;  // every busy window shown
     int busyOpen = 0;       // busy windows not yet closed
+    QStringList progressTexts; // every progress window shown
+    int progressOpen = 0;      // progress windows not yet closed
+    bool cancelProgress = false;
 
     QStringList texts() const;
     void clear();

@@ -1,9 +1,11 @@
 #include "common/fakeclock.h"
 #include "common/fakeprompter.h"
+#include "core/taskprogress.h"
 #include "framework/datasetexporter.h"
 #include "framework/exportdialog.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QPushButton>
@@ -333,7 +335,7 @@ private slots:
         });
         prompter.fileNames.enqueue(m_dir.filePath(QStringLiteral("chosen")));
 
-        TExportDialog::Execute(*m_exporter, prompter);
+        TExportDialog::Execute(*m_exporter, prompter, m_clock);
 
         QCOMPARE(caption, QStringLiteral("Export List Contents"));
         QCOMPARE(preselected, QStringLiteral("Text"));
@@ -349,7 +351,7 @@ private slots:
     {
         FakePrompter prompter;
         chooseInDialog(prompter, QStringLiteral("Word"), true);
-        TExportDialog::Execute(*m_exporter, prompter);
+        TExportDialog::Execute(*m_exporter, prompter, m_clock);
 
         QCOMPARE(prompter.documentsOpened.size(), 1);
         const QString path = prompter.documentsOpened[0];
@@ -364,7 +366,7 @@ private slots:
         FakePrompter prompter;
         chooseInDialog(prompter, QStringLiteral("Clipboard"), false);
 
-        TExportDialog::Execute(*m_exporter, prompter);
+        TExportDialog::Execute(*m_exporter, prompter, m_clock);
 
         const QString text = QGuiApplication::clipboard()->text();
         QVERIFY2(text.contains(QStringLiteral("CL_NAME\tCL_RATE")), qPrintable(text));
@@ -372,6 +374,36 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("Zoë Müller Second line\t1234,25")));
         QVERIFY(text.contains(QStringLiteral("Created: Montag, 4. Mai 2026")));
         QCOMPARE(prompter.texts(), QStringList{QStringLiteral("Data was copied to clipboard!")});
+    }
+
+    // A long export shows its progress; Cancel there leaves no file, also
+    // none of View only's.
+    void cancelInTheProgressWindowWritesNoFile_data()
+    {
+        QTest::addColumn<bool>("viewOnly");
+        QTest::newRow("to a file") << false;
+        QTest::newRow("view only") << true;
+    }
+
+    void cancelInTheProgressWindowWritesNoFile()
+    {
+        QFETCH(bool, viewOnly);
+        FakePrompter prompter;
+        chooseInDialog(prompter, QStringLiteral("CSV"), viewOnly);
+        const QString path = m_dir.filePath(QStringLiteral("cancelled.csv"));
+        prompter.fileNames.enqueue(path);
+        const QStringList temporaryBefore = QDir::temp().entryList({"zorvant-export-*"});
+        FakeClock clock;
+        clock.stepEachReading(TaskProgress::DelayMsecs);
+        prompter.cancelProgress = true;
+
+        TExportDialog::Execute(*m_exporter, prompter, clock);
+
+        QCOMPARE(prompter.progressTexts, QStringList{QStringLiteral("Exporting the list...")});
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(QDir::temp().entryList({"zorvant-export-*"}), temporaryBefore);
+        QVERIFY(prompter.documentsOpened.isEmpty());
+        QVERIFY(prompter.messages.isEmpty());
     }
 
     void unwritableTargetIsReported_data()
@@ -389,7 +421,7 @@ private slots:
         const QString path = m_dir.filePath(QStringLiteral("missing/folder/list"));
         prompter.fileNames.enqueue(path);
 
-        TExportDialog::Execute(*m_exporter, prompter);
+        TExportDialog::Execute(*m_exporter, prompter, m_clock);
 
         QCOMPARE(prompter.messages.size(), 1);
         QCOMPARE(prompter.messages[0].icon, Prompter::Icon::Error);

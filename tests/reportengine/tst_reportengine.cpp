@@ -1,10 +1,12 @@
 #include "core/apperror.h"
+#include "common/fakeclock.h"
 #include "common/fakeprompter.h"
 #include "reports/engine/report.h"
 #include "reports/engine/reportpreview.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -27,6 +29,15 @@ QString band(const QString &element, const QString &text, double height = 6)
         .arg(element)
         .arg(height)
         .arg(text);
+}
+
+// Rows of one column N: "Row 0", "Row 1", ...
+TMemoryDataSource numberedRows(int count)
+{
+    TMemoryDataSource rows({QStringLiteral("N")});
+    for (int i = 0; i < count; ++i)
+        rows.AddRow({QStringLiteral("Row %1").arg(i)});
+    return rows;
 }
 
 QStringList allTexts(const TReportDocument &document)
@@ -85,6 +96,9 @@ private slots:
     void brokenLayoutGivesClearError();
     void previewExportsPdfThroughPrompter();
     void previewFindsTextOnLaterPage();
+    void cancelledPreparationShowsNothing();
+    void cancelledPdfLeavesNoFile_data();
+    void cancelledPdfLeavesNoFile();
     void printWithoutDefaultPrinterReportsError();
     void longNoteContinuesOnFollowingPages_data();
     void longNoteContinuesOnFollowingPages();
@@ -326,6 +340,7 @@ void TestReportEngine::previewExportsPdfThroughPrompter()
 
     QCOMPARE(prompter.dialogsShown, QStringList({"ReportPreview"}));
     QVERIFY(prompter.messages.isEmpty());
+    QVERIFY(prompter.progressTexts.isEmpty()); // quick work shows no progress
     QProcess process;
     process.start(pdftotext, {folder.filePath(QStringLiteral("clients.pdf")), QStringLiteral("-")});
     QVERIFY(process.waitForFinished());
@@ -337,15 +352,14 @@ void TestReportEngine::previewExportsPdfThroughPrompter()
 
 void TestReportEngine::previewFindsTextOnLaterPage()
 {
-    TMemoryDataSource rows({QStringLiteral("N")});
-    for (int i = 0; i < 200; ++i)
-        rows.AddRow({QStringLiteral("Row %1").arg(i)});
+    const TMemoryDataSource rows = numberedRows(200);
     TReport report;
     report.SetLayout(layoutOf(band(QStringLiteral("data"), QStringLiteral("[N]"))));
     report.SetDataSource(&rows);
     report.PrepareReport();
     FakePrompter prompter;
-    TReportPreview preview(report.Document(), prompter);
+    const FakeClock clock;
+    TReportPreview preview(report.Document(), prompter, clock);
     auto *find = preview.findChild<QLineEdit *>(QStringLiteral("FindEdit"));
     auto *status = preview.findChild<QLabel *>(QStringLiteral("StatusLabel"));
 
@@ -362,6 +376,75 @@ void TestReportEngine::previewFindsTextOnLaterPage()
 
     preview.findChild<QAction *>(QStringLiteral("ZoomInAction"))->trigger();
     QCOMPARE(preview.findChild<QComboBox *>(QStringLiteral("ZoomBox"))->currentText(), QStringLiteral("125%"));
+}
+
+// A long preparation shows its progress; Cancel stops it and nothing is shown.
+void TestReportEngine::cancelledPreparationShowsNothing()
+{
+    const TMemoryDataSource rows = numberedRows(100);
+    TReport report;
+    report.SetLayout(layoutOf(band(QStringLiteral("data"), QStringLiteral("[N]"))));
+    report.SetDataSource(&rows);
+    FakeClock clock;
+    clock.stepEachReading(100);
+    report.SetClock(clock);
+    FakePrompter prompter;
+    prompter.cancelProgress = true;
+
+    QVERIFY(!report.ShowReport(prompter));
+
+    QCOMPARE(prompter.progressTexts, QStringList({"Preparing the report..."}));
+    QCOMPARE(prompter.progressOpen, 0);
+    QVERIFY(prompter.dialogsShown.isEmpty());
+}
+
+void TestReportEngine::cancelledPdfLeavesNoFile_data()
+{
+    QTest::addColumn<QByteArray>("before"); // in the file; empty: no file
+
+    QTest::newRow("new file") << QByteArray();
+    QTest::newRow("file replaced") << QByteArray("the earlier report");
+}
+
+// Saving as PDF stopped halfway leaves no partial file, and a file of the
+// same name as it was.
+void TestReportEngine::cancelledPdfLeavesNoFile()
+{
+    QFETCH(QByteArray, before);
+    const TMemoryDataSource rows = numberedRows(200);
+    TReport report;
+    report.SetLayout(layoutOf(band(QStringLiteral("data"), QStringLiteral("[N]"))));
+    report.SetDataSource(&rows);
+    FakeClock clock;
+    report.SetClock(clock);
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("rows.pdf"));
+    if (!before.isEmpty()) {
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(before);
+    }
+    FakePrompter prompter;
+    prompter.fileNames.enqueue(pdf);
+    QString status;
+    prompter.dialogScripts.enqueue([&](QDialog &dialog) {
+        clock.stepEachReading(100);
+        prompter.cancelProgress = true;
+        dialog.findChild<QAction *>(QStringLiteral("ExportPdfAction"))->trigger();
+        status = dialog.findChild<QLabel *>(QStringLiteral("StatusLabel"))->text();
+    });
+
+    QVERIFY(report.ShowReport(prompter));
+
+    QCOMPARE(prompter.progressTexts, QStringList({"Saving the report as PDF..."}));
+    QCOMPARE(status, QStringLiteral("Saving was cancelled; no file was written."));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+             before.isEmpty() ? QStringList() : QStringList({"rows.pdf"}));
+    QFile file(pdf);
+    if (!before.isEmpty()) {
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+    }
 }
 
 void TestReportEngine::printWithoutDefaultPrinterReportsError()

@@ -1,5 +1,6 @@
 #include "common/appfixture.h"
 #include "common/errorof.h"
+#include "core/taskprogress.h"
 #include "data/clientdataset.h"
 #include "framework/baselist.h"
 #include "screens/importfile.h"
@@ -114,6 +115,19 @@ private slots:
             QTest::keyClick(&preview, Qt::Key_Escape);
         }));
         QCOMPARE(records(), 0);
+    }
+
+    // A long store shows its progress; Cancel there stores nothing.
+    void cancelInTheProgressWindowStoresNothing()
+    {
+        f->clock.stepEachReading(TaskProgress::DelayMsecs);
+        f->prompter.cancelProgress = true;
+        QVERIFY(!import(QFINDTESTDATA("../data/import/toggl.csv"), pressImport));
+        QCOMPARE(f->prompter.progressTexts, QStringList{"Importing 4 records..."});
+        QCOMPARE(f->prompter.progressOpen, 0);
+        QCOMPARE(f->prompter.texts().last(), QString("The import was cancelled; nothing was stored."));
+        QCOMPARE(records(), 0);
+        QCOMPARE(f->value("SELECT COUNT(*) FROM CLIENT").toInt(), 0);
     }
 
     void ambiguousDatesAreAskedAndThePlanFollowsTheAnswer()

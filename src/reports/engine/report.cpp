@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/localeformats.h"
 #include "core/prompter.h"
+#include "core/taskprogress.h"
 #include "reports/engine/reportoutput.h"
 #include "reports/engine/reportpreview.h"
 
@@ -234,8 +235,8 @@ public:
     }
 
     // Each row's group footers are known before the row is placed, so the
-    // row keeps them on its page.
-    void run()
+    // row keeps them on its page. False when progress answered false.
+    bool run(const std::function<bool(qint64, qint64)> &progress)
     {
         const TReportDataSource *source = m_report.m_source;
         const int rows = source ? source->RecordCount() : 0;
@@ -244,6 +245,8 @@ public:
         std::vector<QString> keys = rows > 0 ? groupKeys(0) : std::vector<QString>();
         size_t opening = 0; // the outermost group that starts with the row
         for (int row = 0; row < rows; ++row) {
+            if (progress && !progress(row, rows))
+                return false;
             std::vector<QString> next;
             size_t ending = 0; // the outermost group that ends with the row
             if (row + 1 < rows) {
@@ -261,6 +264,7 @@ public:
         placeBand(m_summary);
         finishPage();
         resolvePageCount();
+        return true;
     }
 
 private:
@@ -759,7 +763,7 @@ QVariant TReport::FieldValue(const QString &fieldName) const
     return m_source->Value(m_currentRow, *field);
 }
 
-void TReport::PrepareReport()
+bool TReport::PrepareReport(const std::function<bool(qint64, qint64)> &progress)
 {
     if (!m_hasLayout)
         throw AppError(QStringLiteral("No report layout has been loaded."));
@@ -779,19 +783,24 @@ void TReport::PrepareReport()
         int &row;
         ~RowReset() { row = -1; }
     } reset{m_currentRow};
-    TReportBuilder(*this, *document).run();
+    if (!TReportBuilder(*this, *document).run(progress))
+        return false;
     m_document = std::move(document);
+    return true;
 }
 
-void TReport::ShowReport(Prompter &prompter, QWidget *parent)
+bool TReport::ShowReport(Prompter &prompter, QWidget *parent)
 {
-    PrepareReport();
+    TaskProgress progress(prompter, *m_clock, QStringLiteral("Preparing the report..."));
+    if (!PrepareReport(progress.callback()))
+        return false;
     ShowPreparedReport(prompter, parent);
+    return true;
 }
 
 void TReport::ShowPreparedReport(Prompter &prompter, QWidget *parent)
 {
-    TReportPreview preview(*m_document, prompter, parent);
+    TReportPreview preview(*m_document, prompter, *m_clock, parent);
     preview.SetDefaultPrinterPaper(m_printerPaper);
     prompter.runDialog(preview);
 }

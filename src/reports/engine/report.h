@@ -55,12 +55,16 @@ public:
     // A column of the current row; invalid without a row or such a column.
     QVariant FieldValue(const QString &fieldName) const;
 
-    // Throws AppError when no layout was loaded.
-    void PrepareReport();
+    // Throws AppError when no layout was loaded. progress hears of each row;
+    // when it answers false the preparation stops, returns false and the
+    // pages prepared before stay.
+    bool PrepareReport(const std::function<bool(qint64 done, qint64 total)> &progress = {});
     const TReportDocument &Document() const { return *m_document; }
 
-    // Prepares the pages and shows them in the modal preview.
-    void ShowReport(Prompter &prompter, QWidget *parent = nullptr);
+    // Prepares the pages, under a progress window when it takes long, and
+    // shows them in the modal preview; nothing is shown when the user
+    // cancels the preparation (false then).
+    bool ShowReport(Prompter &prompter, QWidget *parent = nullptr);
     void ShowPreparedReport(Prompter &prompter, QWidget *parent = nullptr);
 
     // Both throw AppError when the output cannot be written.

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QSaveFile>
 
 namespace {
 
@@ -25,9 +26,11 @@ void drawFrame(QPainter &painter, const QRectF &rect, int sides)
 }
 
 // Renders all pages on a device whose painter origin is the paper's corner.
-void renderAll(const TReportDocument &document, QPagedPaintDevice &device, const QString &failure)
+// False, with the painter still active, when progress stopped it: the caller
+// withdraws the output before the painter ends.
+bool renderAll(const TReportDocument &document, QPainter &painter, QPagedPaintDevice &device,
+               const QString &failure, const ReportOutput::PageProgress &progress)
 {
-    QPainter painter;
     if (!painter.begin(&device))
         throw AppError(failure);
     const QSizeF paper = document.PaperSize();
@@ -35,12 +38,15 @@ void renderAll(const TReportDocument &document, QPagedPaintDevice &device, const
     const QRectF target(0, 0, paper.width() * scale, paper.height() * scale);
     TPageRenderer renderer(document);
     for (int page = 0; page < document.PageCount(); ++page) {
+        if (progress && !progress(page, document.PageCount()))
+            return false;
         if (page > 0 && !device.newPage())
             throw AppError(failure);
         renderer.Draw(painter, page, target);
     }
     if (!painter.end())
         throw AppError(failure);
+    return true;
 }
 
 QPageLayout paperLayout(const TReportDocument &document)
@@ -135,17 +141,29 @@ QFont Font(const TReportStyle &style)
     return font;
 }
 
-void ExportPdf(const TReportDocument &document, const QString &fileName)
+bool ExportPdf(const TReportDocument &document, const QString &fileName, const PageProgress &progress)
 {
     const QString failure = QStringLiteral("The PDF file %1 could not be written.").arg(fileName);
-    QPdfWriter writer(fileName);
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw AppError(QStringLiteral("%1\n%2").arg(failure, file.errorString()));
+    QPdfWriter writer(&file);
     writer.setTitle(document.title);
     writer.setCreator(QCoreApplication::applicationName());
     writer.setPageLayout(paperLayout(document));
-    renderAll(document, writer, failure);
+    QPainter painter;
+    if (!renderAll(document, painter, writer, failure, progress)) {
+        file.cancelWriting();
+        painter.end();
+        return false;
+    }
+    if (!file.commit())
+        throw AppError(QStringLiteral("%1\n%2").arg(failure, file.errorString()));
+    return true;
 }
 
-void Print(const TReportDocument &document, const DefaultPrinterPaper &printerPaper)
+bool Print(const TReportDocument &document, const DefaultPrinterPaper &printerPaper,
+           const PageProgress &progress)
 {
     CheckDefaultPrinter(printerPaper);
     QPrinter printer(QPrinter::HighResolution); // set up for the default printer
@@ -154,7 +172,13 @@ void Print(const TReportDocument &document, const DefaultPrinterPaper &printerPa
     printer.setDocName(document.title);
     printer.setFullPage(true);
     printer.setPageLayout(paperLayout(document));
-    renderAll(document, printer, PrinterInitErrorText);
+    QPainter painter;
+    if (!renderAll(document, painter, printer, PrinterInitErrorText, progress)) {
+        printer.abort();
+        painter.end();
+        return false;
+    }
+    return true;
 }
 
 } // namespace ReportOutput

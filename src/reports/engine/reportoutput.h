@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QRectF>
+#include <functional>
 #include <vector>
 
 class QPainter;
@@ -35,13 +36,21 @@ namespace ReportOutput {
 // texts while the pages are prepared.
 QFont Font(const TReportStyle &style);
 
-// Writes every page into a PDF file; throws AppError when it cannot.
-void ExportPdf(const TReportDocument &document, const QString &fileName);
+// Hears of each page drawn; answers false to stop.
+using PageProgress = std::function<bool(qint64 done, qint64 total)>;
+
+// Writes every page into a PDF file; throws AppError when it cannot. The
+// file appears only once whole: stopped by progress (false then), or failing,
+// it leaves whatever file was there before as it was.
+bool ExportPdf(const TReportDocument &document, const QString &fileName,
+               const PageProgress &progress = {});
 
 // Prints every page on the default printer without a print dialog; throws
 // AppError with PrinterInitErrorText when printerPaper says there is no
-// default printer or the printer cannot be initialised.
-void Print(const TReportDocument &document,
-           const DefaultPrinterPaper &printerPaper = SystemDefaultPrinterPaper);
+// default printer or the printer cannot be initialised. Stopped by progress
+// (false then), the print job is withdrawn.
+bool Print(const TReportDocument &document,
+           const DefaultPrinterPaper &printerPaper = SystemDefaultPrinterPaper,
+           const PageProgress &progress = {});
 
 } // namespace ReportOutput

@@ -1,9 +1,9 @@
 #include "reports/engine/reportpreview.h"
 
 #include "core/apperror.h"
-#include "data/busycursor.h"
 #include "core/clock.h"
 #include "core/prompter.h"
+#include "core/taskprogress.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -202,8 +202,9 @@ void TReportPageView::wheelEvent(QWheelEvent *event)
     event->accept();
 }
 
-TReportPreview::TReportPreview(const TReportDocument &document, Prompter &prompter, QWidget *parent)
-    : QDialog(parent), m_document(document), m_prompter(prompter)
+TReportPreview::TReportPreview(const TReportDocument &document, Prompter &prompter,
+                               const Clock &clock, QWidget *parent)
+    : QDialog(parent), m_document(document), m_prompter(prompter), m_clock(clock)
 {
     setObjectName(QStringLiteral("ReportPreview"));
     setWindowTitle(document.title.isEmpty() ? QStringLiteral("Preview")
@@ -335,9 +336,13 @@ void TReportPreview::showStatus(const QString &text)
 void TReportPreview::PrintActionExecute()
 {
     showStatus({});
-    BusyCursor busy;
-    if (guarded(m_prompter, [this] { ReportOutput::Print(m_document, m_printerPaper); }))
-        showStatus(QStringLiteral("Sent to the printer."));
+    bool printed = false;
+    if (guarded(m_prompter, [&] {
+            TaskProgress progress(m_prompter, m_clock, QStringLiteral("Printing the report..."));
+            printed = ReportOutput::Print(m_document, m_printerPaper, progress.callback());
+        }))
+        showStatus(printed ? QStringLiteral("Sent to the printer.")
+                           : QStringLiteral("Printing was cancelled; nothing was printed."));
 }
 
 void TReportPreview::ExportPdfActionExecute()
@@ -353,9 +358,13 @@ void TReportPreview::ExportPdfActionExecute()
         return;
     if (QFileInfo(fileName).suffix().isEmpty())
         fileName += QStringLiteral(".pdf");
-    BusyCursor busy;
-    if (guarded(m_prompter, [&] { ReportOutput::ExportPdf(m_document, fileName); }))
-        showStatus(QStringLiteral("Saved as %1.").arg(QDir::toNativeSeparators(fileName)));
+    bool saved = false;
+    if (guarded(m_prompter, [&] {
+            TaskProgress progress(m_prompter, m_clock, QStringLiteral("Saving the report as PDF..."));
+            saved = ReportOutput::ExportPdf(m_document, fileName, progress.callback());
+        }))
+        showStatus(saved ? QStringLiteral("Saved as %1.").arg(QDir::toNativeSeparators(fileName))
+                         : QStringLiteral("Saving was cancelled; no file was written."));
 }
 
 void TReportPreview::FindActionExecute()

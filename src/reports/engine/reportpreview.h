@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <functional>
 
+class Clock;
 class Prompter;
 class QAction;
 class QComboBox;
@@ -70,7 +71,9 @@ class TReportPreview : public QDialog
 {
     Q_OBJECT
 public:
-    TReportPreview(const TReportDocument &document, Prompter &prompter, QWidget *parent = nullptr);
+    // The clock times the progress of printing and saving.
+    TReportPreview(const TReportDocument &document, Prompter &prompter, const Clock &clock,
+                   QWidget *parent = nullptr);
 
     TReportPageView *PageView() const { return m_view; }
     // The default printer that Print sends the pages to; the system's unless set.
@@ -90,6 +93,7 @@ private:
 
     const TReportDocument &m_document;
     Prompter &m_prompter;
+    const Clock &m_clock;
     DefaultPrinterPaper m_printerPaper = SystemDefaultPrinterPaper;
     TReportPageView *m_view;
     QComboBox *m_zoomBox;
