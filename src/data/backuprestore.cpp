@@ -1,6 +1,7 @@
 #include "data/backuprestore.h"
 
 #include "core/apperror.h"
+#include "data/backuptooloutput.h"
 #include "data/busycursor.h"
 #include "core/clock.h"
 #include "core/databasepath.h"
@@ -9,6 +10,7 @@
 #include "core/localeformats.h"
 #include "core/messages.h"
 #include "core/prompter.h"
+#include "core/taskprogress.h"
 #include "data/data.h"
 #include "data/databasecheck.h"
 #include "data/schemaupgrade.h"
@@ -25,9 +27,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include <ibase.h>
@@ -137,10 +141,12 @@ void TBackupRestore::BackupOrRestore(const QString &command)
 
 void TBackupRestore::Backup()
 {
-    backupTo(QDir(backupFolder()).filePath(stamp() + QStringLiteral("_zorvantdb.fbk")),
-             QStringLiteral("Zorvant is backing up the database."),
-             QStringLiteral("The database could not be backed up."));
-    m_prompter.information(QStringLiteral("Database successfully backed up."));
+    if (backupTo(QDir(backupFolder()).filePath(stamp() + QStringLiteral("_zorvantdb.fbk")),
+                 QStringLiteral("Zorvant is backing up the database."),
+                 QStringLiteral("The database could not be backed up."), Cancel::Allowed))
+        m_prompter.information(QStringLiteral("Database successfully backed up."));
+    else
+        m_prompter.information(QStringLiteral("The backup was cancelled; no backup file was written."));
 }
 
 QString TBackupRestore::BackupBeforeUpgrade(int version)
@@ -148,22 +154,27 @@ QString TBackupRestore::BackupBeforeUpgrade(int version)
     const QString target = QDir(backupFolder())
                                .filePath(stamp() + QStringLiteral("_zorvantdb_before_upgrade-%1.fbk")
                                                        .arg(version));
+    // The upgrade waits for this backup: it runs to its end.
     backupTo(target, QStringLiteral("Zorvant is backing up the database before upgrading it."),
              QStringLiteral("The database could not be backed up before its upgrade.\n"
-                            "It was left as it was."));
+                            "It was left as it was."),
+             Cancel::NotAllowed);
     return target;
 }
 
-void TBackupRestore::backupTo(const QString &target, const QString &busyText,
-                              const QString &failureText)
+bool TBackupRestore::backupTo(const QString &target, const QString &busyText,
+                              const QString &failureText, Cancel cancel)
 {
     // A half-written backup must not be offered for a restore later.
     FileCleanup partial(target);
-    runTool({QStringLiteral("-b"), QStringLiteral("-t"), m_options.DatabaseFile(), target},
-            busyText, failureText,
-            QStringLiteral("The backup file could not be written to its end; "
-                           "the disk may be full."));
+    if (!runTool({QStringLiteral("-b"), QStringLiteral("-t"), m_options.DatabaseFile(), target},
+                 busyText, failureText,
+                 QStringLiteral("The backup file could not be written to its end; "
+                                "the disk may be full."),
+                 cancel))
+        return false;
     partial.keep();
+    return true;
 }
 
 void TBackupRestore::Restore()
@@ -196,9 +207,12 @@ void TBackupRestore::restoreFile(const QString &backupFile)
         throw AppError(QStringLiteral("%1\nThe unfinished restore %2 cannot be removed: %3")
                            .arg(failure, native(restored), leftover.errorString()));
     FileCleanup cleanup(restored);
-    runTool({QStringLiteral("-rep"), backupFile, restored},
-            QStringLiteral("Zorvant is restoring the database."), failure,
-            QStringLiteral("The backup file is incomplete."));
+    if (!runTool({QStringLiteral("-rep"), backupFile, restored},
+                 QStringLiteral("Zorvant is restoring the database."), failure,
+                 QStringLiteral("The backup file is incomplete."), Cancel::Allowed)) {
+        reportRestoreCancelled();
+        return;
+    }
     checkRestoredDatabase(restored, backupFile, failure);
     // A timer tick during the restore may have opened the database again.
     m_closeConnection();
@@ -225,17 +239,27 @@ void TBackupRestore::restoreOnServer(const QString &backupFile)
     const QString incomplete = QStringLiteral("The backup file is incomplete.");
     {
         const auto dropTrial = qScopeGuard([&] { dropDatabase(trial); });
-        runTool({QStringLiteral("-rep"), backupFile, trial},
-                QStringLiteral("Zorvant is restoring the database."), failure, incomplete);
+        if (!runTool({QStringLiteral("-rep"), backupFile, trial},
+                     QStringLiteral("Zorvant is restoring the database."), failure, incomplete,
+                     Cancel::Allowed)) {
+            reportRestoreCancelled();
+            return;
+        }
         checkRestoredDatabase(trial, backupFile, failure);
     }
 
     const QString kept =
         QDir(backupFolder()).filePath(stamp() + QStringLiteral("_zorvantdb_before_restore.fbk"));
-    backupTo(kept, QStringLiteral("Zorvant is backing up the database before the restore."),
-             QStringLiteral("The database could not be backed up before the restore.\n"
-                            "Nothing was restored."));
+    if (!backupTo(kept, QStringLiteral("Zorvant is backing up the database before the restore."),
+                  QStringLiteral("The database could not be backed up before the restore.\n"
+                                 "Nothing was restored."),
+                  Cancel::Allowed)) {
+        reportRestoreCancelled();
+        return;
+    }
 
+    // Stopped halfway, this step would leave the database half restored: it
+    // has no Cancel.
     m_closeConnection();
     runTool({QStringLiteral("-rep"), backupFile, database},
             QStringLiteral("Zorvant is restoring the database."),
@@ -243,7 +267,7 @@ void TBackupRestore::restoreOnServer(const QString &backupFile)
                            "The server does not replace a database that another machine is "
                            "still working on.")
                 .arg(failure, native(kept)),
-            incomplete, AtProgramEnd::Finish);
+            incomplete, Cancel::NotAllowed, AtProgramEnd::Finish);
     reportRestored(kept);
 }
 
@@ -254,6 +278,12 @@ void TBackupRestore::reportRestored(const QString &kept)
         done += QStringLiteral("\nThe database as it was before the restore is kept in\n%1")
                     .arg(native(kept));
     m_prompter.information(done);
+}
+
+void TBackupRestore::reportRestoreCancelled()
+{
+    m_prompter.information(
+        QStringLiteral("The restore was cancelled; the database was left as it was."));
 }
 
 void TBackupRestore::dropDatabase(const QString &path)
@@ -318,12 +348,13 @@ QString TBackupRestore::keepCurrentDatabase()
     return kept;
 }
 
-void TBackupRestore::runTool(const QStringList &arguments, const QString &busyText,
+bool TBackupRestore::runTool(const QStringList &arguments, const QString &busyText,
                              const QString &failureText, const QString &volumeEndText,
-                             AtProgramEnd atEnd)
+                             Cancel cancel, AtProgramEnd atEnd)
 {
-    const auto notice = m_prompter.busy(busyText);
-    BusyCursor busy;
+    std::optional<BusyCursor> busy(std::in_place);
+    TaskProgress progress(m_prompter, m_clock, busyText, cancel == Cancel::Allowed);
+    TBackupToolOutput output;
     QProcess tool;
     tool.setProcessChannelMode(QProcess::MergedChannels);
     // At the end of a backup file that is cut short, or when the disk is
@@ -355,15 +386,40 @@ void TBackupRestore::runTool(const QStringList &arguments, const QString &busyTe
     };
     if (atEnd == AtProgramEnd::Stop)
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, &tool, stop);
-    tool.start(ToolPath(), arguments);
+    // The progress window follows what the tool reports, and is looked at
+    // also while the tool is silent; Cancel stops the tool.
+    bool cancelled = false;
+    bool reporting = false; // the window's events may bring more output
+    const auto report = [&] {
+        if (reporting || tool.state() == QProcess::NotRunning || cancelled || cutShort)
+            return;
+        const QScopedValueRollback<bool> once(reporting, true);
+        if (!progress.update(output.Done(), output.Total(), output.Detail())) {
+            cancelled = true;
+            tool.kill();
+        }
+        if (progress.shown())
+            busy.reset();
+    };
+    QObject::connect(&tool, &QProcess::readyRead, &tool, [&] {
+        output.Add(tool.readAll());
+        report();
+    });
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &tool, report);
+    tool.start(ToolPath(), TBackupToolOutput::VerboseSwitches() + arguments);
     if (!tool.waitForStarted())
         throw AppError(QStringLiteral("%1\nThe backup tool %2 could not be started: %3")
                            .arg(failureText, native(ToolPath()), tool.errorString()));
     const QDeadlineTimer deadline(m_toolTimeLimit);
     limit.start(m_toolTimeLimit);
-    // The window repaints meanwhile; clicks wait until the tool is done.
+    look.start(100);
+    // The window repaints meanwhile; clicks wait until the tool is done, but
+    // for those on the progress window once it shows, which keeps every
+    // other window from input.
     if (tool.state() != QProcess::NotRunning)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+    look.stop();
     if (atEnd == AtProgramEnd::Stop)
         stop();
     else if (tool.state() != QProcess::NotRunning && !tool.waitForFinished(int(deadline.remainingTime()))) {
@@ -372,26 +428,30 @@ void TBackupRestore::runTool(const QStringList &arguments, const QString &busyTe
         tool.waitForFinished();
     }
 
-    QString output = QString::fromLocal8Bit(tool.readAll()).trimmed();
-    const bool volumeEnd = output.contains(VolumePrompt);
-    output.replace(VolumePrompt, QStringLiteral("\n"));
-    output = output.trimmed();
+    output.Add(tool.readAll());
+    QString text = output.Text().trimmed();
+    const bool volumeEnd = text.contains(VolumePrompt);
+    text.replace(VolumePrompt, QStringLiteral("\n"));
+    text = TBackupToolOutput::WithoutReports(text);
     if (cutShort)
         throw AppError(QStringLiteral("%1\nZorvant was ending before the backup tool had finished; "
                                       "the tool was stopped and what it had written removed.")
                            .arg(failureText));
+    if (cancelled)
+        return false;
     if (overdue)
         throw AppError(
             QStringLiteral("%1\nThe backup tool did not finish within %2 and was stopped.\n%3")
-                .arg(failureText, durationText(m_toolTimeLimit), output)
+                .arg(failureText, durationText(m_toolTimeLimit), text)
                 .trimmed());
     if (tool.exitStatus() != QProcess::NormalExit)
         throw AppError(QStringLiteral("%1\nThe backup tool stopped: %2\n%3")
-                           .arg(failureText, tool.errorString(), output));
+                           .arg(failureText, tool.errorString(), text));
     if (tool.exitCode() != 0) {
-        QString text = failureText + QLatin1Char('\n');
+        QString message = failureText + QLatin1Char('\n');
         if (volumeEnd)
-            text += volumeEndText + QLatin1Char('\n');
-        throw AppError(text + output);
+            message += volumeEndText + QLatin1Char('\n');
+        throw AppError(message + text);
     }
+    return true;
 }

@@ -43,9 +43,13 @@ private:
     // confirmation of a restore shows it. Throws AppError for a name that
     // does not start with a "YYYYMMDDHHMMSS" stamp.
     static QString BackupDateText(const QString &backupFile);
+    // Whether the user may stop a step with the progress window's Cancel.
+    enum class Cancel { Allowed, NotAllowed };
     void Backup();
-    // Runs the tool to back the database up into target.
-    void backupTo(const QString &target, const QString &busyText, const QString &failureText);
+    // Runs the tool to back the database up into target; false, with no
+    // file written, when the user cancelled.
+    bool backupTo(const QString &target, const QString &busyText, const QString &failureText,
+                  Cancel cancel);
     void Restore();
     // A database file: the backup is restored beside it and, once checked,
     // takes its place; the former file is kept as a copy.
@@ -54,6 +58,7 @@ private:
     // then the database itself is backed up and restored over.
     void restoreOnServer(const QString &backupFile);
     void reportRestored(const QString &kept);
+    void reportRestoreCancelled();
     // Drops the database at path; nothing happens when it cannot be opened.
     static void dropDatabase(const QString &path);
     QString stamp() const;
@@ -71,12 +76,15 @@ private:
     // restored) waited for without the window, up to the time limit.
     enum class AtProgramEnd { Stop, Finish };
     // Runs the tool to its end while the window keeps repainting, with no
-    // input to read, and stops it after the time limit. Throws failureText
-    // with the tool's own output unless it succeeded, also when it was
-    // stopped because the program ends; volumeEndText says what it means
-    // when the tool ran out of room or data in its file.
-    void runTool(const QStringList &arguments, const QString &busyText,
-                 const QString &failureText, const QString &volumeEndText,
+    // input to read, and stops it after the time limit; a task of more than
+    // half a second shows its progress, from what the tool reports, in a
+    // window saying busyText. Returns false when the user cancelled (the
+    // tool is stopped then; what it wrote is the caller's to remove).
+    // Throws failureText with the tool's own messages unless it succeeded,
+    // also when it was stopped because the program ends; volumeEndText says
+    // what it means when the tool ran out of room or data in its file.
+    bool runTool(const QStringList &arguments, const QString &busyText,
+                 const QString &failureText, const QString &volumeEndText, Cancel cancel,
                  AtProgramEnd atEnd = AtProgramEnd::Stop);
 
     Prompter &m_prompter;

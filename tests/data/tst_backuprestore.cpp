@@ -6,6 +6,7 @@
 #include "common/programfolder.h"
 #include "createdatabase.h"
 #include "data/backuprestore.h"
+#include "data/backuptooloutput.h"
 #include "data/data.h"
 #include "data/databasecheck.h"
 #include "data/schemaupgrade.h"
@@ -218,8 +219,8 @@ private slots:
 
         QCOMPARE(program.prompter.texts(), QStringList{"Database successfully backed up."});
         QVERIFY(QFileInfo(program.backupFile("20080201090507")).size() > 0);
-        QCOMPARE(program.prompter.busyTexts.size(), 1);
-        QCOMPARE(program.prompter.busyOpen, 0);
+        // Quick work shows no progress window.
+        QVERIFY(program.prompter.progressTexts.isEmpty());
         QVERIFY(program.categories().isEmpty());
     }
 
@@ -536,6 +537,83 @@ private slots:
         QVERIFY(!QFile::exists(program.folder.filePath(written)));
         QCOMPARE(program.files(program.options.DataLocation), QStringList{"zorvantdb.fdb"});
         QCOMPARE(program.categories(), QStringList{"CURRENT"});
+    }
+
+    // Cancel in the progress window stops the tool, removes what it wrote,
+    // and leaves the database as it was.
+    void cancelLeavesNothingBehind_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<QString>("written"); // by the tool, relative to the program folder
+        QTest::newRow("backup") << "BackupAction" << "Zorvant is backing up the database."
+                                << "The backup was cancelled; no backup file was written."
+                                << "backup/20070315143005_zorvantdb.fbk";
+        QTest::newRow("restore") << "RestoreAction" << "Zorvant is restoring the database."
+                                 << "The restore was cancelled; the database was left as it was."
+                                 << "database/zorvantdb.fdb.restoring";
+    }
+
+    void cancelLeavesNothingBehind()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, window);
+        QFETCH(QString, told);
+        QFETCH(QString, written);
+        Program program(false);
+        program.addCategory("CURRENT");
+        program.clock.set(QDateTime(QDate(2007, 3, 15), QTime(14, 30, 5)));
+        program.clock.stepEachReading(100);
+        QVERIFY(program.folder.addSlowBackupTool());
+        program.prompter.fileNames << program.backupFile("20070301000000");
+        // The user cancels once the tool has written its first bytes.
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (QFileInfo(program.folder.filePath(written)).size() > 0)
+                program.prompter.cancelProgress = true;
+        });
+        watch.start(10);
+
+        program.run(command);
+
+        QCOMPARE(program.prompter.progressTexts, QStringList{window});
+        QCOMPARE(program.prompter.progressOpen, 0);
+        QCOMPARE(program.prompter.texts().constLast(), told);
+        QVERIFY(!program.folder.slowBackupToolRunning());
+        QVERIFY(!QFile::exists(program.folder.filePath(written)));
+        QCOMPARE(program.files(program.options.DataLocation), QStringList{"zorvantdb.fdb"});
+        QCOMPARE(program.categories(), QStringList{"CURRENT"});
+    }
+
+    // What the tool reports of its steps, read as it comes in pieces, gives
+    // how far it is; the reports are left out of the messages of a failure.
+    void toolReportsGiveTheProgress()
+    {
+        TBackupToolOutput output;
+        const QList<std::tuple<QByteArray, qint64, qint64, QString>> steps = {
+            {"gbak:readied database t.fdb for backup\ngbak:writing tables\n"
+             "gbak:    writing table CLIENTS\ngbak:         writing column CL_PK\n"
+             "gbak:    writing table TIME", 0, 2, ""},
+            {"SHEET\ngbak:writing id generators\ngbak:    writing data for table CLIENTS\n"
+             "gbak:0 records written\n", 0, 3, "Table CLIENTS: 0 records"},
+            {"gbak:    writing data for table TIMESHEET\ngbak:2000 records written\n", 1, 3,
+             "Table TIMESHEET: 2,000 records"},
+            {"gbak:4000 records written\ngbak:writing triggers\n", 2, 3, "Finishing"},
+        };
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        for (const auto &[bytes, done, total, detail] : steps) {
+            output.Add(bytes);
+            QCOMPARE(output.Done(), done);
+            QCOMPARE(output.Total(), total);
+            QCOMPARE(output.Detail(), detail);
+        }
+        QCOMPARE(TBackupToolOutput::WithoutReports(
+                     "gbak:opened file x.fbk\n"
+                     "gbak:creating file /nonexist/x.fbkgbak: ERROR:cannot open backup file\n"
+                     "gbak:Exiting before completion due to errors\n"),
+                 QString("gbak: ERROR:cannot open backup file\n"
+                         "gbak:Exiting before completion due to errors"));
     }
 
     // A valid backup of a database that is not the program's, made by the
