@@ -120,6 +120,7 @@ private slots:
     // A long store shows its progress; Cancel there stores nothing.
     void cancelInTheProgressWindowStoresNothing()
     {
+        const int clients = f->value("SELECT COUNT(*) FROM CLIENT").toInt();
         f->clock.stepEachReading(TaskProgress::DelayMsecs);
         f->prompter.cancelProgress = true;
         QVERIFY(!import(QFINDTESTDATA("../data/import/toggl.csv"), pressImport));
@@ -127,7 +128,7 @@ private slots:
         QCOMPARE(f->prompter.progressOpen, 0);
         QCOMPARE(f->prompter.texts().last(), QString("The import was cancelled; nothing was stored."));
         QCOMPARE(records(), 0);
-        QCOMPARE(f->value("SELECT COUNT(*) FROM CLIENT").toInt(), 0);
+        QCOMPARE(f->value("SELECT COUNT(*) FROM CLIENT").toInt(), clients);
     }
 
     void ambiguousDatesAreAskedAndThePlanFollowsTheAnswer()
