@@ -2,7 +2,6 @@
 
 #include "core/apperror.h"
 #include "core/datetimevalue.h"
-#include "data/clientdataset.h"
 #include "data/data.h"
 #include "data/sqlfilterclass.h"
 #include "data/sqlquery.h"
@@ -11,20 +10,33 @@
 #include <QSysInfo>
 #include <QUuid>
 
+#include <algorithm>
+
 namespace Invoicing {
 
 namespace {
 
-// Keys go into the statements as lists of literals, this many at once (the
-// engine takes at most 1 500 values in one list).
-constexpr qsizetype KeysAtOnce = 1000;
+// The records of a summary's selection that a mark takes.
+const QString Markable = QStringLiteral("TS_INVOICE IS NULL AND TS_BILLABLE = 1");
 
-QString keyList(const QStringList &keys, qsizetype first)
+// The number, hours and amount of the records a condition finds.
+InvoiceTotals totalsWhere(TdmData &data, const QString &condition, const QVariantMap &params)
 {
-    QStringList quoted;
-    for (const QString &key : keys.mid(first, KeysAtOnce))
-        quoted << TSQLFilter::Quoted(key);
-    return quoted.join(QLatin1Char(','));
+    TSQLQuery query(data);
+    query.SetSQL(QStringLiteral("SELECT COUNT(*) AS RECORDS,\r\n"
+                                "SUM(DATEDIFF(MILLISECOND FROM TIME '00:00' TO TS_DURATION)) AS MS,\r\n"
+                                "SUM(TS_AMOUNT) AS AMOUNT FROM TIMESHEET\r\n"
+                                "WHERE %1\r\n")
+                     .arg(condition));
+    query.ParamsByName(params);
+    query.Open();
+    InvoiceTotals totals;
+    if (query.Next()) {
+        totals.records = query.FieldByName(QStringLiteral("RECORDS")).toInt();
+        totals.hours = query.FieldByName(QStringLiteral("MS")).toDouble() / 3600000.0;
+        totals.amount = query.FieldByName(QStringLiteral("AMOUNT")).toDouble();
+    }
+    return totals;
 }
 
 int count(TdmData &data, const QString &sql, const QVariantMap &params)
@@ -60,26 +72,28 @@ void writeLog(TdmData &data, const QString &action, const QString &invoice, cons
 
 } // namespace
 
-Summary Summarize(const TClientDataset &rows)
+Summary Summarize(TdmData &data, const TSQLFilter *search)
 {
     Summary summary;
-    const int key = rows.FieldIndex(QStringLiteral("TS_PK"));
-    const int billable = rows.FieldIndex(QStringLiteral("TS_BILLABLE"));
-    const int invoice = rows.FieldIndex(QStringLiteral("TS_INVOICE"));
-    const int duration = rows.FieldIndex(QStringLiteral("TS_DURATION"));
-    const int amount = rows.FieldIndex(QStringLiteral("TS_AMOUNT"));
-    if (!rows.Active() || key < 0 || billable < 0 || invoice < 0 || duration < 0 || amount < 0)
+    if (!search)
         return summary;
-    for (int row = 0; row < rows.RecordCount(); ++row) {
-        if (!rows.Value(row, invoice).toString().isEmpty()) {
-            ++summary.invoiced;
-        } else if (rows.Value(row, billable).toInt() != 1) {
-            ++summary.notBillable;
-        } else {
-            summary.keys << rows.Value(row, key).toString();
-            summary.hours += rows.Value(row, duration).toTime().msecsSinceStartOfDay() / 3600000.0;
-            summary.amount += rows.Value(row, amount).toDouble();
-        }
+    summary.selection = search->GetSelectSQL(QStringLiteral("TIMESHEET.TS_PK"));
+    TSQLQuery query(data);
+    query.SetSQL(search->GetSelectSQL(
+        QStringLiteral("\r\n"
+                       "SUM(IIF(TS_INVOICE IS NOT NULL, 1, 0)) AS INVOICED,\r\n"
+                       "SUM(IIF(TS_INVOICE IS NULL AND TS_BILLABLE IS DISTINCT FROM 1, 1, 0)) AS NOTBILLABLE,\r\n"
+                       "SUM(IIF(%1, 1, 0)) AS RECORDS,\r\n"
+                       "SUM(IIF(%1, DATEDIFF(MILLISECOND FROM TIME '00:00' TO TS_DURATION), 0)) AS MS,\r\n"
+                       "SUM(IIF(%1, TS_AMOUNT, 0)) AS AMOUNT\r\n")
+            .arg(Markable)));
+    query.Open();
+    if (query.Next()) {
+        summary.invoiced = query.FieldByName(QStringLiteral("INVOICED")).toInt();
+        summary.notBillable = query.FieldByName(QStringLiteral("NOTBILLABLE")).toInt();
+        summary.records = query.FieldByName(QStringLiteral("RECORDS")).toInt();
+        summary.hours = query.FieldByName(QStringLiteral("MS")).toDouble() / 3600000.0;
+        summary.amount = query.FieldByName(QStringLiteral("AMOUNT")).toDouble();
     }
     return summary;
 }
@@ -88,36 +102,30 @@ MarkResult Mark(TdmData &data, const Summary &summary, const QString &invoice, c
                 const QDateTime &now)
 {
     MarkResult result;
+    if (summary.selection.isEmpty())
+        return result;
     const QVariantMap params{{QStringLiteral("INVOICE"), invoice},
                              {QStringLiteral("INVOICEDATE"), date}};
+    const QString ofThisMark = QStringLiteral("TS_INVOICE = :INVOICE AND TS_INVOICEDATE = :INVOICEDATE");
     data.InTransaction([&] {
-        // Another machine may have invoiced some of the records since they
-        // were listed: the condition leaves those, and the engine makes a
-        // machine that changes the same rows at the same moment wait.
-        TSQLQuery sums(data);
-        for (qsizetype first = 0; first < summary.keys.size(); first += KeysAtOnce) {
-            const QString keys = keyList(summary.keys, first);
-            result.marked += ExecuteStatement(
-                data,
-                QStringLiteral("UPDATE TIMESHEET\r\nSET TS_INVOICE = :INVOICE, TS_INVOICEDATE = :INVOICEDATE\r\n"
-                               "WHERE TS_PK IN (%1)\r\nAND TS_INVOICE IS NULL AND TS_BILLABLE = 1\r\n")
-                    .arg(keys),
-                params);
-            sums.SetSQL(QStringLiteral("SELECT SUM(DATEDIFF(MILLISECOND FROM TIME '00:00' TO TS_DURATION)) AS MS,\r\n"
-                                       "SUM(TS_AMOUNT) AS AMOUNT FROM TIMESHEET\r\n"
-                                       "WHERE TS_PK IN (%1) AND TS_INVOICE = :INVOICE\r\n"
-                                       "AND TS_INVOICEDATE = :INVOICEDATE\r\n")
-                            .arg(keys));
-            sums.ParamsByName(params);
-            sums.Open();
-            if (sums.Next()) {
-                result.hours += sums.FieldByName(QStringLiteral("MS")).toDouble() / 3600000.0;
-                result.amount += sums.FieldByName(QStringLiteral("AMOUNT")).toDouble();
-            }
-        }
-        result.taken = int(summary.keys.size()) - result.marked;
+        // What an earlier mark with the same invoice and date holds is
+        // taken off the totals afterwards.
+        const InvoiceTotals before = totalsWhere(data, ofThisMark, params);
+        // Another machine may have invoiced some of the records since the
+        // summary was made: the condition leaves those, and the engine makes
+        // a machine that changes the same rows at the same moment wait.
+        result.marked = ExecuteStatement(
+            data,
+            QStringLiteral("UPDATE TIMESHEET\r\nSET TS_INVOICE = :INVOICE, TS_INVOICEDATE = :INVOICEDATE\r\n"
+                           "WHERE %1\r\nAND TS_PK IN (%2)\r\n")
+                .arg(Markable, summary.selection),
+            params);
+        result.taken = std::max(0, summary.records - result.marked);
         if (result.marked == 0)
             return;
+        const InvoiceTotals after = totalsWhere(data, ofThisMark, params);
+        result.hours = after.hours - before.hours;
+        result.amount = after.amount - before.amount;
         writeLog(data, QStringLiteral("Mark"), invoice, date, result.marked, result.hours,
                  result.amount, QString(), now);
     });
@@ -132,20 +140,8 @@ void LogImported(TdmData &data, const QString &invoice, const InvoiceTotals &tot
 
 InvoiceTotals TotalsOf(TdmData &data, const QString &invoice)
 {
-    TSQLQuery query(data);
-    query.SetSQL(QStringLiteral("SELECT COUNT(*) AS RECORDS,\r\n"
-                                "SUM(DATEDIFF(MILLISECOND FROM TIME '00:00' TO TS_DURATION)) AS MS,\r\n"
-                                "SUM(TS_AMOUNT) AS AMOUNT FROM TIMESHEET\r\n"
-                                "WHERE TS_INVOICE = :INVOICE\r\n"));
-    query.ParamByName(QStringLiteral("INVOICE"), invoice);
-    query.Open();
-    InvoiceTotals totals;
-    if (query.Next()) {
-        totals.records = query.FieldByName(QStringLiteral("RECORDS")).toInt();
-        totals.hours = query.FieldByName(QStringLiteral("MS")).toDouble() / 3600000.0;
-        totals.amount = query.FieldByName(QStringLiteral("AMOUNT")).toDouble();
-    }
-    return totals;
+    return totalsWhere(data, QStringLiteral("TS_INVOICE = :INVOICE"),
+                       {{QStringLiteral("INVOICE"), invoice}});
 }
 
 InvoiceTotals Unmark(TdmData &data, const QString &invoice, const QString &reason,

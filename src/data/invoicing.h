@@ -3,11 +3,10 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
-#include <QStringList>
 #include <optional>
 
-class TClientDataset;
 class TdmData;
+class TSQLFilter;
 
 // Marking time records as invoiced, and what an invoice locks.
 //
@@ -20,19 +19,21 @@ namespace Invoicing {
 constexpr int InvoiceNumberLength = 40;
 
 // What a mark of some records would take: the billable ones not yet
-// invoiced, with their hours and amount; the others are counted apart.
+// invoiced, with their hours and amount; the others are counted apart. The
+// records are those a search of TIMESHEET finds (a list's, a report's).
 struct Summary
 {
-    QStringList keys;
+    QString selection; // the statement of their keys; empty selects nothing
+    int records = 0;   // billable and not yet invoiced
     double hours = 0;
     double amount = 0;
     int invoiced = 0;    // already invoiced, left out
     int notBillable = 0; // not billable, left out
 };
 
-// The summary of the rows of a list of time records (it reads TS_PK,
-// TS_BILLABLE, TS_INVOICE, TS_DURATION and TS_AMOUNT).
-Summary Summarize(const TClientDataset &rows);
+// The summary of the records the search finds (none without one), read in
+// one query.
+Summary Summarize(TdmData &data, const TSQLFilter *search);
 
 // What a mark did: taken counts the records that another machine invoiced
 // since the summary was made, which this mark left alone.
@@ -44,10 +45,10 @@ struct MarkResult
     double amount = 0;
 };
 
-// Marks the records of the summary that are still billable and not
-// invoiced with the invoice, in one transaction with its row in INVOICELOG
-// (none when nothing was marked). The number must be 1 to
-// InvoiceNumberLength characters (checked by the caller).
+// Marks the records of the summary's selection that are still billable and
+// not invoiced with the invoice, with one statement, in one transaction with
+// its row in INVOICELOG (none when nothing was marked). The number must be 1
+// to InvoiceNumberLength characters (checked by the caller).
 MarkResult Mark(TdmData &data, const Summary &summary, const QString &invoice, const QDate &date,
                 const QDateTime &now);
 

@@ -46,6 +46,11 @@ void TSQLFilter::AddBoolean(const QString &field, bool flag, const QString &pref
     addCondition(prefix, field, QStringLiteral(" = "), flag ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
+void TSQLFilter::AddNull(const QString &field, const QString &prefix)
+{
+    addCondition(prefix, field, QStringLiteral(" IS NULL"), QString());
+}
+
 void TSQLFilter::AddMatch(const QString &field, const QString &searchText, const QString &prefix)
 {
     // Blanks at either end are no part of a name: one-line fields store none.
@@ -98,6 +103,15 @@ QString TSQLFilter::statement(const QString &firstLine) const
 QString TSQLFilter::GetSelectSQL() const
 {
     return statement(QStringLiteral("SELECT * FROM "));
+}
+
+QString TSQLFilter::GetSelectSQL(const QString &columns, bool ordered) const
+{
+    TSQLFilter search(m_tableName);
+    for (const QString &line : m_lines)
+        if (ordered || !line.startsWith(QStringLiteral("ORDER BY ")))
+            search.m_lines.append(line);
+    return search.statement(QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM "));
 }
 
 QString TSQLFilter::GetDeleteSQL() const

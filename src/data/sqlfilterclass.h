@@ -20,6 +20,8 @@ public:
     // first condition and "AND" for the others: AND(PR_NAME = 'Alpha').
     void AddEquals(const QString &field, const QString &value, const QString &prefix = {});
     void AddBoolean(const QString &field, bool flag, const QString &prefix = {});
+    // The column holds no value: AND(TS_INVOICE IS NULL).
+    void AddNull(const QString &field, const QString &prefix = {});
     // An empty text matches everything ('%'); a text with a percent sign is a
     // LIKE pattern, any other an exact comparison; letters match in either
     // case: (UPPER(CL_NAME) = UPPER('Acme')).
@@ -36,6 +38,10 @@ public:
     // The statement, every line ended by CR LF. Asking again gives the same text.
     QString GetSelectSQL() const;
     QString GetDeleteSQL() const;
+    // The same search with other columns, without the order line unless
+    // ordered: GetSelectSQL("TIMESHEET.TS_PK") lists the keys of the rows it
+    // finds.
+    QString GetSelectSQL(const QString &columns, bool ordered = false) const;
 
     QString TableName() const { return m_tableName; }
     const QStringList &Lines() const { return m_lines; }

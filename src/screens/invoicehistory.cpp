@@ -1,14 +1,13 @@
 #include "screens/invoicehistory.h"
 
-#include "core/durations.h"
 #include "data/clientdataset.h"
 #include "data/data.h"
 #include "data/invoicing.h"
 #include "framework/listgridmodel.h"
+#include "screens/invoiceform.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
-#include <QLocale>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -20,8 +19,8 @@ TInvoiceHistoryForm::TInvoiceHistoryForm(QWidget *parent) : QDialog(parent)
     HistoryDataset->SetCommandText(Invoicing::HistorySQL());
     HistoryDataset->Open(*dmData);
     GridModel = new TListGridModel(HistoryDataset, this);
-    const auto hours = [](const QVariant &value) { return DurationText(value.toDouble() / 24); };
-    const auto amount = [](const QVariant &value) { return QLocale().toString(value.toDouble(), 'f', 2); };
+    const auto hours = [](const QVariant &value) { return TInvoiceForm::HoursText(value.toDouble()); };
+    const auto amount = [](const QVariant &value) { return TInvoiceForm::AmountText(value.toDouble()); };
     GridModel->AddColumn(QStringLiteral("IL_WHEN"), QStringLiteral("When"));
     GridModel->AddColumn(QStringLiteral("IL_ACTION"), QStringLiteral("Action"));
     GridModel->AddColumn(QStringLiteral("IL_INVOICE"), QStringLiteral("Invoice"));

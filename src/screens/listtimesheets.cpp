@@ -256,6 +256,7 @@ void TListTimesheetsFrame::RefreshList()
     }
     filter.AddOrderBy(SortField, SortDirection);
     ListSQL = filter.GetSelectSQL();
+    m_search = filter;
     TBaseListFrame::RefreshList();
 }
 
@@ -332,11 +333,10 @@ QString TListTimesheetsFrame::DeleteRefusal(const QString &key)
 
 void TListTimesheetsFrame::MarkInvoicedActionExecute()
 {
-    // Every record the search found, also those still on their way.
-    if (!ListDataset->FetchAll())
-        return;
+    // Every record the search finds, also those still on their way; none
+    // when the list is empty.
     const QPointer<TListTimesheetsFrame> alive(this);
-    if (MarkAsInvoiced(prompter(), clock(), *ListDataset, this) && alive)
+    if (MarkAsInvoiced(prompter(), clock(), ListDataset->Active() ? &m_search : nullptr, this) && alive)
         RefreshList();
 }
 

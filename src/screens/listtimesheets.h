@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/reporttotals.h"
+#include "data/sqlfilterclass.h"
 #include "framework/baselist.h"
 
 #include <QDate>
@@ -91,5 +92,7 @@ private:
     // arrive so the total needs no walk through them at the end.
     qint64 m_listedDuration = 0;
     QString m_categoryKey; // narrows the list when not empty
+    // The search the list ran, for Mark as Invoiced.
+    TSQLFilter m_search{QStringLiteral("TIMESHEET")};
     TReportTotals m_totals;
 };

@@ -1,38 +1,24 @@
 #include "screens/markinvoiced.h"
 
 #include "core/clock.h"
-#include "core/durations.h"
 #include "core/prompter.h"
 #include "data/busycursor.h"
 #include "data/data.h"
 #include "framework/dateedit.h"
 
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QLocale>
 #include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
 
-QString hoursText(double hours)
-{
-    return DurationText(hours / 24);
-}
-
-QString amountText(double amount)
-{
-    return QLocale().toString(amount, 'f', 2);
-}
-
 QString summaryText(const Invoicing::Summary &summary)
 {
     QString text = QStringLiteral("To be marked: %1 billable records not yet invoiced, "
                                   "%2 hours, amount %3.")
-                       .arg(summary.keys.size())
-                       .arg(hoursText(summary.hours), amountText(summary.amount));
+                       .arg(summary.records)
+                       .arg(TInvoiceForm::HoursText(summary.hours), TInvoiceForm::AmountText(summary.amount));
     if (summary.invoiced || summary.notBillable)
         text += QStringLiteral("\nLeft out: %1 already invoiced, %2 not billable.")
                     .arg(summary.invoiced)
@@ -44,43 +30,29 @@ QString summaryText(const Invoicing::Summary &summary)
 
 TMarkInvoicedForm::TMarkInvoicedForm(Prompter &prompter, const Clock &clock,
                                      const Invoicing::Summary &summary, QWidget *parent)
-    : QDialog(parent), m_prompter(prompter), m_clock(clock)
+    : TInvoiceForm(prompter, QStringLiteral("Mark as Invoiced"), QStringLiteral("marked"), parent),
+      m_clock(clock)
 {
     setObjectName(QStringLiteral("MarkInvoicedForm"));
-    setWindowTitle(QStringLiteral("Mark as Invoiced"));
-    auto *layout = new QVBoxLayout(this);
-    auto *form = new QFormLayout;
-    layout->addLayout(form);
-    InvoiceNumber = new QLineEdit(this);
-    InvoiceNumber->setObjectName(QStringLiteral("InvoiceNumber"));
-    InvoiceNumber->setAccessibleName(QStringLiteral("Invoice number"));
-    form->addRow(QStringLiteral("Invoice &number:"), InvoiceNumber);
     InvoiceDate = new TDateEdit(this);
     InvoiceDate->setObjectName(QStringLiteral("InvoiceDate"));
     InvoiceDate->setAccessibleName(QStringLiteral("Invoice date"));
     InvoiceDate->SetDate(clock.now().date());
-    form->addRow(QStringLiteral("Invoice &date:"), InvoiceDate);
+    m_rows->addRow(QStringLiteral("Invoice &date:"), InvoiceDate);
     SummaryLabel = new QLabel(summaryText(summary), this);
     SummaryLabel->setObjectName(QStringLiteral("SummaryLabel"));
     SummaryLabel->setWordWrap(true);
-    layout->addWidget(SummaryLabel);
-    Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    Buttons->setObjectName(QStringLiteral("Buttons"));
-    layout->addWidget(Buttons);
-    connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    setMinimumWidth(420);
+    m_below->addWidget(SummaryLabel);
 }
 
 QString TMarkInvoicedForm::refusal() const
 {
-    const QString number = InvoiceNumber->text().trimmed();
-    if (number.isEmpty())
-        return QStringLiteral("Enter the invoice number.");
-    if (number.size() > Invoicing::InvoiceNumberLength)
+    if (const QString text = TInvoiceForm::refusal(); !text.isEmpty())
+        return text;
+    if (number().size() > Invoicing::InvoiceNumberLength)
         return QStringLiteral("An invoice number holds at most %1 characters; this one has %2.")
             .arg(Invoicing::InvoiceNumberLength)
-            .arg(number.size());
+            .arg(number().size());
     if (InvoiceDate->IsEmpty())
         return QStringLiteral("Enter the invoice date.");
     if (const QString problem = InvoiceDate->Problem(QStringLiteral("Invoice date")); !problem.isEmpty())
@@ -91,20 +63,15 @@ QString TMarkInvoicedForm::refusal() const
     return {};
 }
 
-void TMarkInvoicedForm::accept()
-{
-    if (const QString text = refusal(); !text.isEmpty()) {
-        m_prompter.warning(text + QStringLiteral("\nNothing was marked."));
-        return;
-    }
-    QDialog::accept();
-}
-
-bool MarkAsInvoiced(Prompter &prompter, const Clock &clock, const TClientDataset &rows,
+bool MarkAsInvoiced(Prompter &prompter, const Clock &clock, const TSQLFilter *search,
                     QWidget *parent)
 {
-    const Invoicing::Summary summary = Invoicing::Summarize(rows);
-    if (summary.keys.isEmpty()) {
+    Invoicing::Summary summary;
+    {
+        BusyCursor busy;
+        summary = Invoicing::Summarize(*dmData, search);
+    }
+    if (summary.records == 0) {
         prompter.information(QStringLiteral("None of the records shown is billable and not yet "
                                             "invoiced (%1 already invoiced, %2 not billable).\n"
                                             "Nothing was marked.")
@@ -131,7 +98,8 @@ bool MarkAsInvoiced(Prompter &prompter, const Clock &clock, const TClientDataset
     QString text = QStringLiteral("%1 records were marked as invoiced with invoice %2: %3 hours, "
                                   "amount %4.")
                        .arg(result.marked)
-                       .arg(invoice, hoursText(result.hours), amountText(result.amount));
+                       .arg(invoice, TInvoiceForm::HoursText(result.hours),
+                            TInvoiceForm::AmountText(result.amount));
     if (result.taken)
         text += QStringLiteral("\n%1 records had been invoiced on another computer meanwhile "
                                "and were left as they were.")

@@ -1,18 +1,14 @@
 #include "screens/unmarkinvoice.h"
 
 #include "core/clock.h"
-#include "core/durations.h"
 #include "core/prompter.h"
 #include "data/busycursor.h"
 #include "data/data.h"
 #include "data/invoicing.h"
 
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPointer>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -20,40 +16,25 @@ QString totalsText(const Invoicing::InvoiceTotals &totals)
 {
     return QStringLiteral("%1 records, %2 hours, amount %3")
         .arg(totals.records)
-        .arg(DurationText(totals.hours / 24), QLocale().toString(totals.amount, 'f', 2));
+        .arg(TInvoiceForm::HoursText(totals.hours), TInvoiceForm::AmountText(totals.amount));
 }
 
 } // namespace
 
 TUnmarkInvoiceForm::TUnmarkInvoiceForm(Prompter &prompter, QWidget *parent)
-    : QDialog(parent), m_prompter(prompter)
+    : TInvoiceForm(prompter, QStringLiteral("Unmark Invoice"), QStringLiteral("unmarked"), parent)
 {
     setObjectName(QStringLiteral("UnmarkInvoiceForm"));
-    setWindowTitle(QStringLiteral("Unmark Invoice"));
-    auto *layout = new QVBoxLayout(this);
-    auto *form = new QFormLayout;
-    layout->addLayout(form);
-    InvoiceNumber = new QLineEdit(this);
-    InvoiceNumber->setObjectName(QStringLiteral("InvoiceNumber"));
-    InvoiceNumber->setAccessibleName(QStringLiteral("Invoice number"));
-    form->addRow(QStringLiteral("Invoice &number:"), InvoiceNumber);
     Reason = new QLineEdit(this);
     Reason->setObjectName(QStringLiteral("Reason"));
     Reason->setAccessibleName(QStringLiteral("Reason"));
-    form->addRow(QStringLiteral("&Reason:"), Reason);
-    Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    Buttons->setObjectName(QStringLiteral("Buttons"));
-    layout->addWidget(Buttons);
-    connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    setMinimumWidth(420);
+    m_rows->addRow(QStringLiteral("&Reason:"), Reason);
 }
 
 QString TUnmarkInvoiceForm::refusal() const
 {
-    const QString number = InvoiceNumber->text().trimmed();
-    if (number.isEmpty())
-        return QStringLiteral("Enter the invoice number.");
+    if (const QString text = TInvoiceForm::refusal(); !text.isEmpty())
+        return text;
     const QString reason = Reason->text().trimmed();
     if (reason.isEmpty())
         return QStringLiteral("Enter the reason.");
@@ -61,18 +42,9 @@ QString TUnmarkInvoiceForm::refusal() const
         return QStringLiteral("A reason holds at most %1 characters; this one has %2.")
             .arg(ReasonLength)
             .arg(reason.size());
-    if (Invoicing::TotalsOf(*dmData, number).records == 0)
-        return QStringLiteral("No record holds the invoice %1.").arg(number);
+    if (Invoicing::TotalsOf(*dmData, number()).records == 0)
+        return QStringLiteral("No record holds the invoice %1.").arg(number());
     return {};
-}
-
-void TUnmarkInvoiceForm::accept()
-{
-    if (const QString text = refusal(); !text.isEmpty()) {
-        m_prompter.warning(text + QStringLiteral("\nNothing was unmarked."));
-        return;
-    }
-    QDialog::accept();
 }
 
 bool UnmarkInvoice(Prompter &prompter, const Clock &clock, QWidget *parent)

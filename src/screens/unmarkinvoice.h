@@ -1,16 +1,13 @@
 #pragma once
 
-#include <QDialog>
+#include "screens/invoiceform.h"
 
 class Clock;
-class Prompter;
-class QDialogButtonBox;
-class QLineEdit;
 
 // The dialog "Unmark Invoice": the number of the invoice to take away from
 // its records and the reason. OK is refused with a message while either is
 // empty, the reason is too long, or no record holds the invoice.
-class TUnmarkInvoiceForm : public QDialog
+class TUnmarkInvoiceForm : public TInvoiceForm
 {
     Q_OBJECT
 public:
@@ -19,16 +16,10 @@ public:
 
     TUnmarkInvoiceForm(Prompter &prompter, QWidget *parent = nullptr);
 
-    void accept() override;
-
-    QLineEdit *InvoiceNumber;
     QLineEdit *Reason;
-    QDialogButtonBox *Buttons;
 
-private:
-    QString refusal() const;
-
-    Prompter &m_prompter;
+protected:
+    QString refusal() const override;
 };
 
 // "Unmark Invoice...": runs the dialog, shows what will be unlocked and asks

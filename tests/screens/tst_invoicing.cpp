@@ -4,6 +4,7 @@
 #include "core/apperror.h"
 #include "data/clientdataset.h"
 #include "data/invoicing.h"
+#include "data/sqlfilterclass.h"
 #include "framework/dateedit.h"
 #include "framework/editbutton.h"
 #include "framework/listgridmodel.h"
@@ -161,6 +162,28 @@ private slots:
         QCOMPARE(frame->GridModel->index(row, int(column - columns.begin())).data().toString(),
                  QString("2026-014"));
         QVERIFY(frame->PopupMenu1->actions().contains(frame->MarkInvoicedAction));
+    }
+
+    // The mark takes what the list's search finds, not what else is
+    // billable; a record added since the list was read is taken too.
+    void marksWhatTheSearchFinds()
+    {
+        record("{R5}", "{C2}", "{P3}", "01:00", 1, 40);
+        auto *frame = TBaseListFrame::Create<TListTimesheetsFrame>(f->prompter, f->clock, host);
+        QTest::keyClicks(frame->ProjectName, "alpha");
+        frame->FindAction->trigger();
+        record("{R6}", "{C1}", "{P1}", "00:15", 1, 10);
+        f->prompter.dialogScripts.enqueue(typeAndPressOk("2026-015"));
+
+        frame->MarkInvoicedAction->trigger();
+
+        QCOMPARE(f->prompter.texts(),
+                 QStringList{"3 records were marked as invoiced with invoice 2026-015: 03:45:00 hours, "
+                             "amount 150.00."});
+        QCOMPARE(f->value("SELECT LIST(TS_PK, ',') FROM (SELECT TS_PK FROM TIMESHEET "
+                          "WHERE TS_INVOICE = '2026-015' ORDER BY TS_PK)").toString(),
+                 QString("{R1},{R2},{R6}"));
+        QCOMPARE(invoiceOf("{R5}"), QString());
     }
 
     void badInputIsRefusedAndNothingChanges_data()
@@ -387,12 +410,12 @@ private slots:
     // gets one invoice, the second is told how many the first took.
     void twoDataModulesMarkingAtOnce()
     {
-        TListTimesheetsFrame *frame = openList();
-        const Invoicing::Summary summary = Invoicing::Summarize(*frame->ListDataset);
-        QCOMPARE(summary.keys.size(), 2);
+        const TSQLFilter everyRecord("TIMESHEET");
+        const Invoicing::Summary summary = Invoicing::Summarize(*dmData, &everyRecord);
+        QCOMPARE(summary.records, 2);
         TdmData other(f->prompter, *ProgramOptions);
         other.DataModuleCreate();
-        const Invoicing::Summary otherSummary = Invoicing::Summarize(*frame->ListDataset);
+        const Invoicing::Summary otherSummary = Invoicing::Summarize(other, &everyRecord);
 
         const auto first = Invoicing::Mark(other, otherSummary, "A-1", QDate(2026, 3, 2), f->clock.now());
         const auto second = Invoicing::Mark(*dmData, summary, "B-1", QDate(2026, 3, 2), f->clock.now());
