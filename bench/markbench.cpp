@@ -1,9 +1,9 @@
 // Marking records as invoiced: a seeded database, every record made
-// billable, the Timesheets list's rows read, then the summary and the mark
-// of all of them in one transaction (as "Mark as Invoiced..." does), beside
-// as many plain prepared UPDATEs by key in one transaction.
+// billable, then the summary and the mark of all the records the custom
+// timesheet report finds with no choices made, in one transaction as "Mark
+// as Invoiced..." does, and the unmark of that invoice; beside them one plain
+// UPDATE of the same rows in one transaction as the yardstick.
 //   zorvant-bench-mark [records]
-#include "data/clientdataset.h"
 #include "data/data.h"
 #include "data/invoicing.h"
 #include "data/sqlquery.h"
@@ -14,7 +14,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -24,14 +23,6 @@ namespace {
 double seconds(const QElapsedTimer &timer)
 {
     return timer.nsecsElapsed() / 1e9;
-}
-
-// The rows a mark reads, loaded as the list loads them.
-void loadRows(TdmData &data, TClientDataset &rows)
-{
-    rows.SetCommandText(QStringLiteral("SELECT TS_PK, TS_BILLABLE, TS_INVOICE, TS_DURATION, "
-                                       "TS_AMOUNT FROM TIMESHEET"));
-    rows.Open(data);
 }
 
 } // namespace
@@ -50,38 +41,45 @@ int main(int argc, char *argv[])
     TdmData data(prompter, options);
     data.DataModuleCreate();
     ExecuteStatement(data, QStringLiteral("UPDATE TIMESHEET SET TS_BILLABLE = 1"));
+    const QDateTime now(QDate(2026, 3, 2), QTime(9, 0));
+    // Every page read once, so that no figure pays for the first reading.
+    {
+        TSQLQuery warm(data);
+        warm.SetSQL(QStringLiteral("SELECT COUNT(*), SUM(TS_AMOUNT) FROM TIMESHEET INNER JOIN PROJECT "
+                                   "ON PR_PK = TS_PR"));
+        warm.Open();
+        warm.Next();
+    }
 
-    TClientDataset rows;
-    loadRows(data, rows);
     QElapsedTimer timer;
     timer.start();
-    const Invoicing::Summary summary = Invoicing::Summarize(rows);
+    const TSQLFilter report = TdmData::TimesheetReportFilter({}, {}, 0, 0, false, false, false);
+    const Invoicing::Summary summary = Invoicing::Summarize(data, &report);
     const double summarized = seconds(timer);
     timer.restart();
-    const auto result = Invoicing::Mark(data, summary, QStringLiteral("B-1"), QDate(2026, 3, 2),
-                                        QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
+    const auto result = Invoicing::Mark(data, summary, QStringLiteral("B-1"), now.date(), now);
     const double marked = seconds(timer);
-
-    // The yardstick: one prepared UPDATE a key, on records not yet marked.
-    ExecuteStatement(data, QStringLiteral("UPDATE TIMESHEET SET TS_INVOICE = NULL"));
     timer.restart();
+    const auto unmarked = Invoicing::Unmark(data, QStringLiteral("B-1"), QStringLiteral("bench"), now);
+    const double unmarkTime = seconds(timer);
+
+    // The yardstick: one plain UPDATE of every row.
+    timer.restart();
+    int plainRows = 0;
     data.InTransaction([&] {
-        QSqlQuery update(data.Connection());
-        update.prepare(QStringLiteral("UPDATE TIMESHEET SET TS_INVOICE = ?, TS_INVOICEDATE = ? "
-                                      "WHERE TS_PK = ? AND TS_INVOICE IS NULL"));
-        for (const QString &key : summary.keys) {
-            update.addBindValue(QStringLiteral("B-2"));
-            update.addBindValue(QDate(2026, 3, 2));
-            update.addBindValue(key);
-            update.exec();
-        }
+        plainRows = ExecuteStatement(data, QStringLiteral("UPDATE TIMESHEET SET TS_INVOICE = 'B-2', "
+                                                          "TS_INVOICEDATE = '2026-03-02' "
+                                                          "WHERE TS_INVOICE IS NULL"));
     });
     const double plain = seconds(timer);
 
-    std::printf("records %d, marked %d\n", records, result.marked);
-    std::printf("%-40s %8.3f s\n", "summary of the listed rows", summarized);
-    std::printf("%-40s %8.3f s\n", "mark (one transaction, with the log)", marked);
-    std::printf("%-40s %8.3f s   (mark / plain %.2f)\n", "plain UPDATE a key, one transaction",
-                plain, marked / plain);
-    return result.marked == records ? 0 : 1;
+    std::printf("records %d, summarized %d, marked %d, unmarked %d, plain %d\n", records,
+                summary.records, result.marked, unmarked.records, plainRows);
+    std::printf("%-42s %8.3f s\n", "summary of the report's records", summarized);
+    std::printf("%-42s %8.3f s   (mark / plain %.2f)\n", "mark (one transaction, with the log)",
+                marked, marked / plain);
+    std::printf("%-42s %8.3f s   (unmark / plain %.2f)\n", "unmark (one transaction, with the log)",
+                unmarkTime, unmarkTime / plain);
+    std::printf("%-42s %8.3f s\n", "plain UPDATE of every row, one statement", plain);
+    return result.marked == records && unmarked.records == records ? 0 : 1;
 }

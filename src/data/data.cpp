@@ -312,10 +312,18 @@ void TdmData::PrepareProjectReport(const QString &clientName, const QString &pro
 
 void TdmData::PrepareTimesheetReport(const QString &clientName, const QString &projectName,
                                      double fromDate, double toDate, bool groupByCategory,
-                                     bool billableOnly)
+                                     bool billableOnly, bool notInvoicedOnly)
 {
     m_reportTotals.Reset();
+    loadMaster(TimesheetReportFilter(clientName, projectName, fromDate, toDate, groupByCategory,
+                                     billableOnly, notInvoicedOnly)
+                   .GetSelectSQL());
+}
 
+TSQLFilter TdmData::TimesheetReportFilter(const QString &clientName, const QString &projectName,
+                                          double fromDate, double toDate, bool groupByCategory,
+                                          bool billableOnly, bool notInvoicedOnly)
+{
     TSQLFilter filter(QStringLiteral("TIMESHEET"));
     filter.AddJoin(QStringLiteral("PROJECT"), QStringLiteral("PR_PK"), QStringLiteral("TS_PR"));
     filter.AddJoin(QStringLiteral("CLIENT"), QStringLiteral("CL_PK"), QStringLiteral("TS_CL"));
@@ -324,6 +332,8 @@ void TdmData::PrepareTimesheetReport(const QString &clientName, const QString &p
     filter.AddMatch(QStringLiteral("PR_NAME"), projectName, QStringLiteral("AND"));
     if (billableOnly)
         filter.AddBoolean(QStringLiteral("TS_BILLABLE"), true, QStringLiteral("AND"));
+    if (notInvoicedOnly)
+        filter.AddNull(QStringLiteral("TS_INVOICE"), QStringLiteral("AND"));
     filter.AddDateRange(QStringLiteral("AND"), fromDate, toDate);
     QString order;
     if (groupByCategory)
@@ -333,7 +343,7 @@ void TdmData::PrepareTimesheetReport(const QString &clientName, const QString &p
     else
         order = QStringLiteral("PR_NAME,TS_STARTDATE,TS_STARTTIME");
     filter.AddOrderBy(order, QStringLiteral("ASC"));
-    loadMaster(filter.GetSelectSQL());
+    return filter;
 }
 
 void TdmData::MoveSubProjects(const QString &projectKey, const QString &clientKey)

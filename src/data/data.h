@@ -3,6 +3,7 @@
 #include "core/reporttotals.h"
 #include "core/version.h"
 #include "data/fileidentity.h"
+#include "data/sqlfilterclass.h"
 
 #include <QHash>
 #include <QObject>
@@ -84,7 +85,11 @@ public:
     void PrepareProjectReport(const QString &clientName, const QString &projectName);
     void PrepareTimesheetReport(const QString &clientName, const QString &projectName,
                                 double fromDate, double toDate, bool groupByCategory,
-                                bool billableOnly);
+                                bool billableOnly, bool notInvoicedOnly = false);
+    // The search of that report, ordered as it prints.
+    static TSQLFilter TimesheetReportFilter(const QString &clientName, const QString &projectName,
+                                            double fromDate, double toDate, bool groupByCategory,
+                                            bool billableOnly, bool notInvoicedOnly);
 
     // Carries a project's move to another client over to its direct
     // sub-projects and to the records booked directly on it.

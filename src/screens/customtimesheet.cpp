@@ -9,6 +9,7 @@
 #include "framework/editbutton.h"
 #include "framework/reportrunner.h"
 #include "framework/validators.h"
+#include "screens/markinvoiced.h"
 #include "screens/selectclientproject.h"
 
 #include <QCalendarWidget>
@@ -67,6 +68,11 @@ TCustomPrintTimesheetForm::TCustomPrintTimesheetForm(Prompter &prompter, Clock &
     SelectBillable = new QCheckBox(QStringLiteral("Include Non-Billable Entries"), GroupBox3);
     SelectBillable->setObjectName(QStringLiteral("SelectBillable"));
     (new QVBoxLayout(GroupBox3))->addWidget(SelectBillable);
+    InvoiceBox = new QGroupBox(QStringLiteral("Invoices"), this);
+    InvoiceBox->setObjectName(QStringLiteral("InvoiceBox"));
+    OnlyNotInvoiced = new QCheckBox(QStringLiteral("Only Records &Not Yet Invoiced"), InvoiceBox);
+    OnlyNotInvoiced->setObjectName(QStringLiteral("OnlyNotInvoiced"));
+    (new QVBoxLayout(InvoiceBox))->addWidget(OnlyNotInvoiced);
 
     ButtonPrint = new QPushButton(QStringLiteral("&Print"), this);
     ButtonPrint->setObjectName(QStringLiteral("ButtonPrint"));
@@ -75,14 +81,17 @@ TCustomPrintTimesheetForm::TCustomPrintTimesheetForm(Prompter &prompter, Clock &
     ButtonReset->setObjectName(QStringLiteral("ButtonReset"));
     ButtonClose = new QPushButton(QStringLiteral("&Close"), this);
     ButtonClose->setObjectName(QStringLiteral("ButtonClose"));
+    ButtonMarkInvoiced = new QPushButton(QStringLiteral("Mark as &Invoiced..."), this);
+    ButtonMarkInvoiced->setObjectName(QStringLiteral("ButtonMarkInvoiced"));
 
     auto *fields = new QVBoxLayout;
-    for (QGroupBox *box : {SearchBox, GroupBox2, GroupBox1, GroupBox3})
+    for (QGroupBox *box : {SearchBox, GroupBox2, GroupBox1, GroupBox3, InvoiceBox})
         fields->addWidget(box);
     auto *buttons = new QVBoxLayout;
     for (QPushButton *button : {ButtonPrint, ButtonReset, ButtonClose})
         buttons->addWidget(button);
     buttons->addStretch();
+    buttons->addWidget(ButtonMarkInvoiced);
     auto *layout = new QHBoxLayout(this);
     layout->addLayout(fields, 1);
     layout->addLayout(buttons);
@@ -114,6 +123,8 @@ TCustomPrintTimesheetForm::TCustomPrintTimesheetForm(Prompter &prompter, Clock &
     connect(ButtonPrint, &QPushButton::clicked, this,
             [this] { guarded(m_prompter, [this] { ButtonPrintClick(); }); });
     connect(ButtonReset, &QPushButton::clicked, this, &TCustomPrintTimesheetForm::ButtonResetClick);
+    connect(ButtonMarkInvoiced, &QPushButton::clicked, this,
+            [this] { guarded(m_prompter, [this] { ButtonMarkInvoicedClick(); }); });
     connect(ButtonClose, &QPushButton::clicked, this, [this] {
         ButtonResetClick();
         reject();
@@ -142,6 +153,7 @@ void TCustomPrintTimesheetForm::ButtonResetClick()
 {
     GroupByCategories->setChecked(false);
     SelectBillable->setChecked(false);
+    OnlyNotInvoiced->setChecked(false);
     ClientName->clear();
     ProjectName->clear();
     StartDate->Clear();
@@ -149,22 +161,44 @@ void TCustomPrintTimesheetForm::ButtonResetClick()
     Validators->ClearErrors();
 }
 
-void TCustomPrintTimesheetForm::ButtonPrintClick()
+bool TCustomPrintTimesheetForm::validated(const QString &action)
 {
     Validators->ClearErrors();
-    if (!Validators->Validate()) {
-        m_prompter.error(QStringLiteral("Cannot print as errors exist."));
-        return;
-    }
-    PrintTimesheetReport();
+    if (Validators->Validate())
+        return true;
+    m_prompter.error(QStringLiteral("Cannot %1 as errors exist.").arg(action));
+    return false;
+}
+
+bool TCustomPrintTimesheetForm::billableOnly() const
+{
+    return !SelectBillable->isChecked();
+}
+
+void TCustomPrintTimesheetForm::ButtonPrintClick()
+{
+    if (validated(QStringLiteral("print")))
+        PrintTimesheetReport();
 }
 
 void TCustomPrintTimesheetForm::PrintTimesheetReport()
 {
     const bool byCategory = GroupByCategories->isChecked();
     dmData->PrepareTimesheetReport(ClientName->text(), ProjectName->text(), StartDate->Value(),
-                                   EndDate->Value(), byCategory, !SelectBillable->isChecked());
+                                   EndDate->Value(), byCategory, billableOnly(),
+                                   OnlyNotInvoiced->isChecked());
     RunDataModuleReport(m_prompter, m_clock,
                         byCategory ? QStringLiteral("listtimesheetscat") : QStringLiteral("listtimesheets"),
                         this);
+}
+
+void TCustomPrintTimesheetForm::ButtonMarkInvoicedClick()
+{
+    if (!validated(QStringLiteral("mark the records as invoiced")))
+        return;
+    // The records the report shows with the choices as they are now.
+    const TSQLFilter report = TdmData::TimesheetReportFilter(
+        ClientName->text(), ProjectName->text(), StartDate->Value(), EndDate->Value(),
+        GroupByCategories->isChecked(), billableOnly(), OnlyNotInvoiced->isChecked());
+    MarkAsInvoiced(m_prompter, m_clock, &report, this);
 }

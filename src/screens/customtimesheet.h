@@ -14,7 +14,9 @@ class TValidators;
 
 // The custom timesheet report: records narrowed down by client and project
 // name and a range of start dates, billable ones alone or all, grouped by
-// client or by category. The dialog stays open to print again.
+// client or by category; records not yet invoiced alone or all. The dialog
+// stays open to print again, and marks the records its report shows as
+// invoiced.
 class TCustomPrintTimesheetForm : public QDialog
 {
     Q_OBJECT
@@ -26,6 +28,7 @@ public:
     void ButtonResetClick();
     void ButtonPrintClick();
     void PrintTimesheetReport();
+    void ButtonMarkInvoicedClick();
 
     // The dialog's parts keep the names the program's design gives them.
     QGroupBox *SearchBox;          // "Client / Project Details"
@@ -37,13 +40,21 @@ public:
     QPushButton *ButtonPrint;
     QPushButton *ButtonReset;
     QPushButton *ButtonClose;
+    QPushButton *ButtonMarkInvoiced; // "Mark as &Invoiced..."
     QGroupBox *GroupBox1;          // "Categories"
     QCheckBox *GroupByCategories;
     QGroupBox *GroupBox3;          // "Billable"
     QCheckBox *SelectBillable;
+    QGroupBox *InvoiceBox;         // "Invoices"
+    QCheckBox *OnlyNotInvoiced;    // "Only records not yet invoiced"
     TValidators *Validators;       // the two date checks
 
 private:
+    // The choices made valid, else a message that ends with what cannot be
+    // done ("print", "mark the records as invoiced").
+    bool validated(const QString &action);
+    bool billableOnly() const;
+
     Prompter &m_prompter;
     Clock &m_clock;
 };

@@ -5,10 +5,12 @@
 #include "framework/editbutton.h"
 #include "framework/validators.h"
 #include "screens/customtimesheet.h"
+#include "screens/markinvoiced.h"
 #include "screens/selectclientproject.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -164,6 +166,57 @@ private slots:
             return;
         }
         QVERIFY2(prepared().contains(range), qPrintable(prepared()));
+    }
+
+    // Mark as Invoiced takes exactly the billable records the report shows;
+    // "Only records not yet invoiced" then leaves them out of the report.
+    void marksTheReportsRecordsAndLeavesThemOut()
+    {
+        f->exec("INSERT INTO PROJECT (PR_PK, PR_CL, PR_NAME) VALUES ('{P}', '{A}', 'APP')");
+        f->exec("INSERT INTO TIMESHEET (TS_PK, TS_CL, TS_PR, TS_CA, TS_STARTDATE, TS_BILLABLE, "
+                "TS_DURATION, TS_AMOUNT) VALUES ('{T3}', '{A}', '{P}', '{K}', '2026-05-03', 1, "
+                "'01:00', 50)");
+        f->exec("UPDATE TIMESHEET SET TS_DURATION = '02:30', TS_AMOUNT = 100 WHERE TS_PK = '{T1}'");
+        QTest::keyClicks(form->ProjectName, "web");
+        QTest::keyClick(form->SelectBillable, Qt::Key_Space);
+        QString summary;
+        f->prompter.dialogScripts.enqueue([&summary](QDialog &d) {
+            auto &mark = static_cast<TMarkInvoicedForm &>(d);
+            summary = mark.SummaryLabel->text();
+            QTest::keyClicks(mark.InvoiceNumber, "INV-7");
+            QTest::mouseClick(mark.Buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+
+        QTest::keyClick(form->ButtonMarkInvoiced, Qt::Key_Space);
+
+        QCOMPARE(summary, "To be marked: 1 billable records not yet invoiced, 02:30:00 hours, amount "
+                          "100.00.\nLeft out: 0 already invoiced, 1 not billable.");
+        QCOMPARE(f->prompter.texts(),
+                 QStringList{"1 records were marked as invoiced with invoice INV-7: 02:30:00 hours, "
+                             "amount 100.00."});
+        QCOMPARE(f->value("SELECT LIST(TS_PK) FROM TIMESHEET WHERE TS_INVOICE = 'INV-7'").toString(),
+                 QString("{T1}"));
+
+        const auto printed = [this] {
+            f->prompter.clear();
+            form->ButtonPrint->click();
+            QStringList keys;
+            for (int row = 0; row < dmData->MasterDataset()->RecordCount(); ++row)
+                keys << dmData->MasterDataset()->Value(row, "TS_PK").toString();
+            return keys;
+        };
+        QCOMPARE(printed(), (QStringList{"{T1}", "{T2}"}));
+        QTest::keyClick(form->OnlyNotInvoiced, Qt::Key_Space);
+        QCOMPARE(printed(), QStringList{"{T2}"});
+
+        // Nothing left to mark.
+        f->prompter.clear();
+        QTest::keyClick(form->ButtonMarkInvoiced, Qt::Key_Space);
+        QCOMPARE(f->prompter.texts(),
+                 QStringList{"None of the records shown is billable and not yet invoiced (0 already "
+                             "invoiced, 1 not billable).\nNothing was marked."});
+        form->ButtonReset->click();
+        QVERIFY(!form->OnlyNotInvoiced->isChecked());
     }
 
     void pickerDatesAndReset()
