@@ -71,7 +71,7 @@ int import(const ImportRequest &request, const QString &programFile, QTextStream
         data.DataModuleCreate();
 
         const TImportPlan plan = MakeImportPlan(data, ImportFormats::ReadFile(file, request.choices),
-                                                options.DefaultRate);
+                                                options.DefaultRate, options.Billing);
         out << ImportSummary::Text(plan) << Qt::endl;
         if (!plan.unreadable.empty()) {
             for (const TImportProblem &problem : plan.unreadable)

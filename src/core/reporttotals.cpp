@@ -35,47 +35,60 @@ void TReportTotals::Reset()
 bool TReportTotals::Value(const QString &name, const FieldReader &field, QString &value)
 {
     const QString upper = name.toUpper();
-    if (upper == QLatin1String("DURATION")) {
-        m_groupDuration += rowValue(field(QStringLiteral("TS_DURATION")), value);
-        m_grandAmount += field(QStringLiteral("TS_AMOUNT")).toDouble();
-    } else if (upper == QLatin1String("TOTALDURATION")) {
-        value = totalText(m_groupDuration);
-        m_grandDuration += m_groupDuration;
-        m_groupDuration = 0;
-    } else if (upper == QLatin1String("GTOTALDURATION")) {
-        value = totalText(m_grandDuration);
-    } else if (upper == QLatin1String("PAUSE")) {
-        m_groupPause += rowValue(field(QStringLiteral("TS_PAUSE")), value);
-    } else if (upper == QLatin1String("TOTALPAUSE")) {
-        value = totalText(m_groupPause);
-        m_grandPause += m_groupPause;
-        m_groupPause = 0;
-    } else if (upper == QLatin1String("GTOTALPAUSE")) {
-        value = totalText(m_grandPause);
-    } else if (upper == QLatin1String("GTOTALAMOUNT")) {
+    if (upper == QLatin1String("GTOTALAMOUNT")) {
         value = ReportValues::FixedTwo(m_grandAmount);
-    } else {
-        return false;
+        return true;
     }
-    return true;
+    // Each kind of time: the name of its row value, the column it reads.
+    const auto billed = [&field] {
+        const QVariant time = field(QStringLiteral("TS_BILLED"));
+        return time.isNull() ? field(QStringLiteral("TS_DURATION")) : time;
+    };
+    const struct
+    {
+        QLatin1String kind;
+        Running &running;
+        std::function<QVariant()> column;
+    } kinds[] = {
+        {QLatin1String("DURATION"), m_duration, [&field] { return field(QStringLiteral("TS_DURATION")); }},
+        {QLatin1String("BILLED"), m_billed, billed},
+        {QLatin1String("PAUSE"), m_pause, [&field] { return field(QStringLiteral("TS_PAUSE")); }},
+    };
+    for (const auto &[kind, running, column] : kinds) {
+        if (upper == kind) {
+            running.group += rowValue(column(), value);
+            if (&running == &m_duration)
+                m_grandAmount += field(QStringLiteral("TS_AMOUNT")).toDouble();
+        } else if (upper == QStringLiteral("TOTAL") + kind) {
+            value = totalText(running.group);
+            running.grand += running.group;
+            running.group = 0;
+        } else if (upper == QStringLiteral("GTOTAL") + kind) {
+            value = totalText(running.grand);
+        } else {
+            continue;
+        }
+        return true;
+    }
+    return false;
 }
 
 double TReportTotals::GroupDuration() const
 {
-    return DateTimeValue::fromMSecs(m_groupDuration);
+    return DateTimeValue::fromMSecs(m_duration.group);
 }
 
 double TReportTotals::GroupPause() const
 {
-    return DateTimeValue::fromMSecs(m_groupPause);
+    return DateTimeValue::fromMSecs(m_pause.group);
 }
 
 double TReportTotals::GrandDuration() const
 {
-    return DateTimeValue::fromMSecs(m_grandDuration);
+    return DateTimeValue::fromMSecs(m_duration.grand);
 }
 
 double TReportTotals::GrandPause() const
 {
-    return DateTimeValue::fromMSecs(m_grandPause);
+    return DateTimeValue::fromMSecs(m_pause.grand);
 }

@@ -11,11 +11,13 @@ QString NewRecordKey()
     return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
 }
 
-QVariantMap TimesheetValues(const TRunRecord &record, const TTimerRun &run, const QDateTime &now)
+QVariantMap TimesheetValues(const TRunRecord &record, const TTimerRun &run, const QDateTime &now,
+                            const BillingRounding &billing)
 {
     using namespace DateTimeValue;
+    const double billed = billing.BilledDuration(run.NetDuration());
     const double amount = record.billable
-        ? ComputeAmount(std::llround(record.rate * 10000), run.NetDuration()) / 10000
+        ? ComputeAmount(std::llround(record.rate * 10000), billed) / 10000
         : 0.0;
     return {
         {QStringLiteral("TS_PK"), record.key},
@@ -25,6 +27,7 @@ QVariantMap TimesheetValues(const TRunRecord &record, const TTimerRun &run, cons
         {QStringLiteral("TS_ENDTIME"), run.EndMoment().time()},
         {QStringLiteral("TS_DURATION"), toTime(run.NetDuration())},
         {QStringLiteral("TS_PAUSE"), toTime(run.PauseTotal())},
+        {QStringLiteral("TS_BILLED"), toTime(billed)},
         {QStringLiteral("TS_RATE"), record.rate},
         {QStringLiteral("TS_BILLABLE"), record.billable ? 1 : 0},
         {QStringLiteral("TS_AMOUNT"), amount},

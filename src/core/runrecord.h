@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/billingrounding.h"
 #include "core/timerrun.h"
 
 #include <QString>
@@ -23,5 +24,7 @@ struct TRunRecord
 // A new record key: a GUID in its braced text form with upper-case digits.
 QString NewRecordKey();
 
-// The TIMESHEET row of a stopped run; now stamps its creation.
-QVariantMap TimesheetValues(const TRunRecord &record, const TTimerRun &run, const QDateTime &now);
+// The TIMESHEET row of a stopped run; now stamps its creation. The billed
+// time is the net duration rounded by billing, and the amount bills it.
+QVariantMap TimesheetValues(const TRunRecord &record, const TTimerRun &run, const QDateTime &now,
+                            const BillingRounding &billing = {});

@@ -58,7 +58,11 @@ CREATE TABLE TIMESHEET (
     TS_CREATEDATE    TIMESTAMP,
     TS_UPDATEDATE    TIMESTAMP,
     TS_INVOICE       VARCHAR(40),
-    TS_INVOICEDATE   DATE
+    TS_INVOICEDATE   DATE,
+    -- The time billed: the worked duration rounded to the billing increment
+    -- when the record was stored; none in a record stored before billing
+    -- increments, which bills its worked duration.
+    TS_BILLED        TIME
 );
 
 CREATE TABLE CATEGORIES (
@@ -110,4 +114,4 @@ BEGIN IF (OLD.TS_INVOICE IS NOT NULL AND (DELETING OR NEW.TS_INVOICE IS NOT NULL
 -- The version of these tables (see TSchemaUpgrade): a database without
 -- this view was made before versions were kept and is version 1.
 CREATE VIEW SCHEMAVERSION (SV_VERSION) AS
-SELECT 2 FROM RDB$DATABASE;
+SELECT 3 FROM RDB$DATABASE;

@@ -72,6 +72,10 @@ const std::vector<TSchemaUpgrade::Step> &TSchemaUpgrade::Steps()
           QStringLiteral("CREATE TRIGGER TS_INVOICED FOR TIMESHEET BEFORE UPDATE OR DELETE AS\n"
                          "BEGIN IF (OLD.TS_INVOICE IS NOT NULL AND (DELETING OR NEW.TS_INVOICE IS "
                          "NOT NULL)) THEN EXCEPTION E_INVOICED; END")}},
+        // A record made before holds no billed duration and bills its worked
+        // one (the engine cannot fill a column in the transaction that adds
+        // it, and invoiced records could not be changed anyway).
+        {3, {QStringLiteral("ALTER TABLE TIMESHEET ADD TS_BILLED TIME")}},
     };
     return steps;
 }

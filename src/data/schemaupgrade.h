@@ -29,7 +29,7 @@ public:
 
     // The version the creation tool makes (src/data/schema.sql) and this
     // program works with.
-    static constexpr int CurrentVersion = 2;
+    static constexpr int CurrentVersion = 3;
     static const std::vector<Step> &Steps();
 
     explicit TSchemaUpgrade(std::vector<Step> steps = Steps());

@@ -23,7 +23,8 @@ const QString ImportFilter = QStringLiteral("Time records (*.csv *.tsv *.txt *.j
 TImportPlan planOf(const QString &text, TDateOrder order)
 {
     BusyCursor busy;
-    return MakeImportPlan(*dmData, ImportFormats::Read(text, {order}), ProgramOptions->DefaultRate);
+    return MakeImportPlan(*dmData, ImportFormats::Read(text, {order}), ProgramOptions->DefaultRate,
+                          ProgramOptions->Billing);
 }
 
 bool store(Prompter &prompter, const TImportPlan &plan, const Clock &clock)

@@ -48,6 +48,9 @@ constexpr int SearchLabelLeft = 8;
 constexpr int SearchControlLeft = 88;
 constexpr int SearchBoxHeight = SearchTop + 4 * SearchRowHeight + 26;
 
+// The billed time of a record as the list shows it.
+const QString BilledColumn = QStringLiteral("BILLED");
+
 QString shortDuration(const QVariant &value)
 {
     return value.isNull() ? QString() : value.toTime().toString(ShortDurationFormat);
@@ -208,6 +211,7 @@ void TListTimesheetsFrame::CreateColumns()
     AddColumn(EndDateField, QStringLiteral("End Date"), 75);
     AddColumn(EndTimeField, QStringLiteral("End Time"), 72);
     AddColumn(DurationField, QStringLiteral("Duration"), 60, shortDuration);
+    AddColumn(BilledColumn, QStringLiteral("Billed"), 60, shortDuration);
     AddColumn(PauseField, QStringLiteral("Pause"), 50, shortDuration);
     AddColumn(QStringLiteral("CL_NAME"), QStringLiteral("Client"), 150);
     AddColumn(QStringLiteral("TS_INVOICE"), QStringLiteral("Invoice"), 80);
@@ -255,7 +259,11 @@ void TListTimesheetsFrame::RefreshList()
         filter.AddDateRange(QStringLiteral("AND"), StartDate->Value(), to);
     }
     filter.AddOrderBy(SortField, SortDirection);
-    ListSQL = filter.GetSelectSQL();
+    // A record stored before billing increments bills its duration.
+    ListSQL = filter.GetSelectSQL(QStringLiteral("TIMESHEET.*, PROJECT.*, CLIENT.*, CATEGORIES.*, "
+                                                 "COALESCE(TS_BILLED, TS_DURATION) AS ")
+                                      + BilledColumn,
+                                  true);
     m_search = filter;
     TBaseListFrame::RefreshList();
 }

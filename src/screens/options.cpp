@@ -177,11 +177,13 @@ TOptionsForm::TOptionsForm(const QString &baseDir, Prompter &prompter, QWidget *
     DataSheet = buildDataPage();
     DisplaySheet = buildDisplayPage();
     ReportsSheet = buildReportsPage();
+    BillingSheet = buildBillingPage();
     PageControl1->addTab(GeneralSheet, QStringLiteral("General"));
     PageControl1->addTab(ProjectTimerSheet, QStringLiteral("Project Timer"));
     PageControl1->addTab(DataSheet, QStringLiteral("Data"));
     PageControl1->addTab(DisplaySheet, QStringLiteral("Display"));
     PageControl1->addTab(ReportsSheet, QStringLiteral("Reports"));
+    PageControl1->addTab(BillingSheet, QStringLiteral("Billing"));
 
     RestoreButton = dialogButton("RestoreButton", QStringLiteral("&Restore"), QStringLiteral("Restore"),
                                  QStringLiteral("Restore the default program options."));
@@ -370,6 +372,42 @@ QWidget *TOptionsForm::buildDisplayPage()
     return page;
 }
 
+QWidget *TOptionsForm::buildBillingPage()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("BillingSheet"));
+    BillingIncrement = new QComboBox;
+    BillingIncrement->setObjectName(QStringLiteral("BillingIncrement"));
+    for (const int minutes : BillingRounding::Increments)
+        BillingIncrement->addItem(minutes == 0 ? QStringLiteral("None: as worked")
+                                  : minutes == 1 ? QStringLiteral("1 minute")
+                                                 : QStringLiteral("%1 minutes").arg(minutes),
+                                  minutes);
+    BillingDirection = new QComboBox;
+    BillingDirection->setObjectName(QStringLiteral("BillingDirection"));
+    BillingDirection->addItem(QStringLiteral("Up"), int(BillingRounding::Direction::Up));
+    BillingDirection->addItem(QStringLiteral("To the nearest"), int(BillingRounding::Direction::Nearest));
+    auto *note = new QLabel(QStringLiteral(
+        "Each record bills its duration rounded to the increment; the duration itself stays as "
+        "worked. A change applies to records stored or edited from then on, never to invoiced "
+        "ones. To the nearest rounds half an increment up."));
+    note->setObjectName(QStringLiteral("BillingNote"));
+    note->setWordWrap(true);
+    note->setMaximumWidth(320);
+    note->setBuddy(BillingIncrement);
+    auto *form = new QFormLayout;
+    form->addRow(buddyLabel(QStringLiteral("Round Billed Time To:"), BillingIncrement), BillingIncrement);
+    form->addRow(buddyLabel(QStringLiteral("Rounding:"), BillingDirection), BillingDirection);
+    connect(BillingIncrement, &QComboBox::currentIndexChanged, this,
+            [this] { BillingDirection->setEnabled(BillingIncrement->currentData().toInt() != 0); });
+
+    auto *layout = new QVBoxLayout(page);
+    layout->addLayout(form);
+    layout->addWidget(note);
+    layout->addStretch(1);
+    return page;
+}
+
 QWidget *TOptionsForm::buildReportsPage()
 {
     auto *page = new QWidget;
@@ -430,6 +468,9 @@ void TOptionsForm::ShowOptions()
     DefaultDuration->setCurrentIndex(DefaultDuration->findText(durationText(o.DefaultDuration)));
     AutoStopTime->setTime(DateTimeValue::toTime(o.AutoStopTime));
     IdleMinutes->setValue(o.IdleMinutes);
+    BillingIncrement->setCurrentIndex(BillingIncrement->findData(o.Billing.minutes));
+    BillingDirection->setCurrentIndex(BillingDirection->findData(int(o.Billing.direction)));
+    BillingDirection->setEnabled(o.Billing.minutes != 0);
 
     LogoFileName->setText(o.LogoFileName);
     CompanyNameEdit->setText(o.CompanyName);
@@ -487,6 +528,8 @@ void TOptionsForm::SaveButtonClick()
     if (IdleMinutes->isEnabled() && IdleMinutes->value() != m_shown.idleMinutes)
         o.IdleMinutes = IdleMinutes->value();
     o.BlankWhenZero = BlankWhenZero->isChecked();
+    o.Billing = {BillingIncrement->currentData().toInt(),
+                 BillingRounding::Direction(BillingDirection->currentData().toInt())};
 
     if (LogoFileName->text() != m_shown.logoFileName)
         o.LogoFileName = LogoFileName->text();

@@ -76,8 +76,8 @@ public:
     std::unique_ptr<TProgramOptions> EditedOptions;
 
     // The dialog's parts keep the names the program's design gives them.
-    QTabWidget *PageControl1;             // the five pages
-    QWidget *GeneralSheet, *ProjectTimerSheet, *DataSheet, *DisplaySheet, *ReportsSheet;
+    QTabWidget *PageControl1;             // the six pages
+    QWidget *GeneralSheet, *ProjectTimerSheet, *DataSheet, *DisplaySheet, *ReportsSheet, *BillingSheet;
     TDBPositiveFloatEdit *Rate;           // DefaultRate
     QCheckBox *ConfirmExit;
     QCheckBox *ShowErrorSummary;
@@ -88,6 +88,8 @@ public:
     QCheckBox *AutoStop;
     QSpinBox *IdleMinutes;                // minutes without input; 0 is off
     QLabel *IdleUnavailable;              // why the idle time cannot be read, hidden when it can
+    QComboBox *BillingIncrement;          // Billing: the increment, none first
+    QComboBox *BillingDirection;          // Billing: up or to the nearest
     QLineEdit *DatabaseLocation;          // DataLocation: a folder, or a server's folder
     QToolButton *DatabaseLocationButton;  // browses for a database folder
     QPushButton *TestConnectionButton;    // opens the database at the location
@@ -115,6 +117,7 @@ private:
     QWidget *buildDataPage();
     QWidget *buildDisplayPage();
     QWidget *buildReportsPage();
+    QWidget *buildBillingPage();
     void browseBackupLocation();
     void browseDatabaseLocation();
     // The location typed, trimmed; an empty one is refused (AppError).

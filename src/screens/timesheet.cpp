@@ -194,6 +194,10 @@ TTimesheetDetailForm::TTimesheetDetailForm(Prompter &prompter, Clock &clock, QWi
     BillAmount = place(GroupBox3, new TValueLabel, "BillAmount", FirstColumn, 1, 120);
     BillAmount->setStyleSheet(QStringLiteral("font-weight: bold;"));
     addLabel(GroupBox3, QStringLiteral("Total Amount:"), BillAmount, 1);
+    BilledTime = place(GroupBox3, new TValueLabel, "BilledTime", SecondColumn + 24, 1, 120);
+    BilledTime->setAccessibleName(QStringLiteral("Billed time"));
+    BilledTime->setToolTip(QStringLiteral("The time the amount bills: the duration rounded to "
+                                          "the billing increment of the options."));
 
     GroupBox4 = group("GroupBox4", QStringLiteral("Notes"), 326, 130);
     GroupBox4->setToolTip(QStringLiteral("Double-click to edit the notes in a larger window."));
@@ -328,6 +332,7 @@ void TTimesheetDetailForm::InitForm()
     connect(SelectPause, &TPresetComboBox::closedUp, this,
             [this] { guarded(prompter(), [this] { PresetCloseUp(SelectPause); }); });
     BillAmount->Clear();
+    BilledTime->Clear();
     EndDate->Clear();
     BindGuarded(CategoryAction, prompter(), [this] { CategoryActionExecute(); });
     dmData->RefreshCategories();
@@ -346,6 +351,7 @@ void TTimesheetDetailForm::DetailDatasetAfterInsert()
     row->SetValue(EndTimeField, QTime(0, 0));
     row->SetValue(DurationField, QTime(0, 0));
     row->SetValue(PauseField, QTime(0, 0));
+    showBilled(QTime(0, 0));
     if (ProgramOptions->DefaultDuration == 0)
         return;
     // The preset of the default duration, when there is one.
@@ -393,6 +399,15 @@ void TTimesheetDetailForm::DetailDatasetAfterOpen()
     if (endDate.isValid())
         EndDate->SetDateTime(DateTimeValue::fromDate(endDate) + DateTimeValue::fromTime(endTime));
     BillAmount->setText(MoneyText(row->Value(AmountField).toDouble(), 6));
+    // A record stored before billing increments bills its duration.
+    const QVariant billed = row->Value(BilledField);
+    showBilled(billed.isNull() ? row->Value(DurationField).toTime() : billed.toTime());
+}
+
+void TTimesheetDetailForm::showBilled(const QTime &billed)
+{
+    m_billed = billed.isValid() ? billed : QTime(0, 0);
+    BilledTime->setText(QStringLiteral("Billed: %1").arg(m_billed.toString(ShortDurationFormat)));
 }
 
 void TTimesheetDetailForm::ClientNameClickBtn()
@@ -471,9 +486,11 @@ double TTimesheetDetailForm::currentRate() const
 void TTimesheetDetailForm::UpdateAmount()
 {
     BillAmount->setText(MoneyText(0));
+    showBilled(DateTimeValue::toTime(
+        ProgramOptions->Billing.BilledDuration(DateTimeValue::fromTime(Duration->time()))));
     if (!Billable->isChecked())
         return;
-    const double amount = Amount(currentRate(), Duration->time());
+    const double amount = Amount(currentRate(), m_billed);
     if (amount > 0)
         BillAmount->setText(MoneyText(amount));
 }
@@ -489,6 +506,10 @@ void TTimesheetDetailForm::BeforeSave()
     bool ok = false;
     const double amount = QLocale().toDouble(BillAmount->text().trimmed(), &ok);
     row->SetValue(AmountField, ok ? amount : 0.0);
+    // A record stored before billing increments keeps billing its duration
+    // as long as that is what it bills.
+    if (!IsEdit || !row->Value(BilledField).isNull() || m_billed != row->Value(DurationField).toTime())
+        row->SetValue(BilledField, m_billed);
     // The base dialog stamps the row right after this; a new row takes its
     // client, project and user here.
     if (!IsEdit) {

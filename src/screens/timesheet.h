@@ -99,6 +99,7 @@ public:
     TDBPositiveFloatEdit *BillingRate;  // TS_RATE
     QCheckBox *Billable;                // TS_BILLABLE
     TValueLabel *BillAmount;            // the amount, stored as TS_AMOUNT
+    TValueLabel *BilledTime;            // the time the amount bills, stored as TS_BILLED
     QGroupBox *GroupBox4;               // "Notes"; a double click opens the notes editor
     QPlainTextEdit *TS_Notes;           // TS_NOTES
     QAction *CategoryAction;            // "C&ategories": adds a category
@@ -118,5 +119,10 @@ private:
     bool m_categoriesResetting = false;
     std::function<void()> m_categoryChanged; // marks TS_CA as changed by the user
     bool m_rateEdited = false;      // the rate was typed and not yet stored in TS_RATE
+    // The billed time shown and stored: the record's own until the duration,
+    // rate or billable flag changes, then the duration rounded by the
+    // options' billing increment.
+    QTime m_billed;
+    void showBilled(const QTime &billed);
     bool m_durationChanged = false; // the user changed the duration
 };

@@ -11,6 +11,9 @@ inline const QString EndDateField = QStringLiteral("TS_ENDDATE");
 inline const QString EndTimeField = QStringLiteral("TS_ENDTIME");
 inline const QString DurationField = QStringLiteral("TS_DURATION");
 inline const QString PauseField = QStringLiteral("TS_PAUSE");
+// The time billed; none in a record stored before billing increments, which
+// bills its duration.
+inline const QString BilledField = QStringLiteral("TS_BILLED");
 inline const QString RateField = QStringLiteral("TS_RATE");
 inline const QString BillableField = QStringLiteral("TS_BILLABLE");
 inline const QString AmountField = QStringLiteral("TS_AMOUNT");

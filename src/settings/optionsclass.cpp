@@ -15,14 +15,14 @@
 
 namespace {
 
-enum class Kind { Boolean, Text, Float, DateTime, Minutes };
+enum class Kind { Boolean, Text, Float, DateTime, Minutes, Rounding };
 
 struct Property
 {
     const char *name;
     Kind kind;
     std::variant<bool TProgramOptions::*, QString TProgramOptions::*, double TProgramOptions::*,
-                 int TProgramOptions::*>
+                 int TProgramOptions::*, BillingRounding TProgramOptions::*>
         member;
 };
 
@@ -50,6 +50,7 @@ const std::vector<Property> &properties()
         {"AddressLine", Kind::Text, &P::AddressLine},
         {"BottomText", Kind::Text, &P::BottomText},
         {"IdleMinutes", Kind::Minutes, &P::IdleMinutes},
+        {"BillingRounding", Kind::Rounding, &P::Billing},
     };
     return list;
 }
@@ -288,6 +289,7 @@ void TProgramOptions::SetDefaults()
     AddressLine.clear();
     BottomText.clear();
     IdleMinutes = DefaultIdleMinutes;
+    Billing = {};
 }
 
 QByteArray TProgramOptions::ToXml() const
@@ -323,6 +325,9 @@ QByteArray TProgramOptions::ToXml() const
                 value = QString::number(v);
             break;
         }
+        case Kind::Rounding:
+            value = (this->*std::get<BillingRounding TProgramOptions::*>(p.member)).Text();
+            break;
         }
         if (value.isEmpty())
             continue;
@@ -398,6 +403,13 @@ void TProgramOptions::FromXml(const QByteArray &bytes)
             if (present && (!readInt(text, value) || value < 0 || value > MaxIdleMinutes))
                 throw AppError(QStringLiteral("Invalid number value (%1) for property %2.").arg(text, name));
             this->*std::get<int TProgramOptions::*>(p.member) = value;
+            break;
+        }
+        case Kind::Rounding: {
+            const auto value = present ? BillingRounding::FromText(text) : BillingRounding{};
+            if (!value)
+                throw AppError(QStringLiteral("Invalid billing increment (%1) for property %2.").arg(text, name));
+            this->*std::get<BillingRounding TProgramOptions::*>(p.member) = *value;
             break;
         }
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/billingrounding.h"
+
 #include <QString>
 
 // The user's settings, kept in zorvant.xml in the program's folder.
@@ -60,6 +62,9 @@ public:
     // asks about the time away; 0 watches nothing. Written only when it is
     // not the default, which a file without it reads as.
     int IdleMinutes = DefaultIdleMinutes;
+    // How the billed time of a new or edited record is rounded from the time
+    // worked; written only when it rounds ("15 up", "6 nearest").
+    BillingRounding Billing;
 
     static constexpr int DefaultIdleMinutes = 10;
     static constexpr int MaxIdleMinutes = 1440;

@@ -576,7 +576,7 @@ void TProjectTimerFrame::writeTimesheet()
 {
     // The stopped run's journal stays until the database has its record.
     journalRun();
-    m_unstoredRuns.append(TimesheetValues(currentRecord(), m_run, m_clock.now()));
+    m_unstoredRuns.append(TimesheetValues(currentRecord(), m_run, m_clock.now(), ProgramOptions->Billing));
     StoreUnstoredRuns();
 }
 
@@ -784,7 +784,7 @@ void TProjectTimerFrame::storeBooked(const QList<RunJournal::Entry> &entries)
     for (const RunJournal::Entry &entry : entries) {
         lockJournal(entry.record.key);
         RunJournal::Write(RunJournal::FilePath(ProgramOptions->BaseDir(), entry.record.key), entry, nullptr);
-        m_unstoredRuns.append(TimesheetValues(entry.record, entry.run, entry.heartbeat));
+        m_unstoredRuns.append(TimesheetValues(entry.record, entry.run, entry.heartbeat, ProgramOptions->Billing));
     }
     StoreUnstoredRuns();
 }

@@ -7,6 +7,7 @@
 #include "core/prompter.h"
 #include "data/data.h"
 #include "data/sqlquery.h"
+#include "settings/optionsclass.h"
 #include "timer/awayanswers.h"
 #include "timer/runjournal.h"
 
@@ -108,9 +109,9 @@ void store(Prompter &prompter, RunJournal::Entry entry, const QDateTime &now)
         }
     }
     InsertOrUpdateRow(*dmData, QStringLiteral("TIMESHEET"), QStringLiteral("TS_PK"),
-                      TimesheetValues(entry.record, entry.run, now), {QStringLiteral("TS_CREATEDATE")});
+                      TimesheetValues(entry.record, entry.run, now, ProgramOptions->Billing), {QStringLiteral("TS_CREATEDATE")});
     for (const RunJournal::Entry &own : booked)
-        InsertRow(*dmData, QStringLiteral("TIMESHEET"), TimesheetValues(own.record, own.run, now));
+        InsertRow(*dmData, QStringLiteral("TIMESHEET"), TimesheetValues(own.record, own.run, now, ProgramOptions->Billing));
 }
 
 } // namespace

@@ -62,6 +62,29 @@ private slots:
         QCOMPARE(totals.GrandPause(), 0.25 / 24);
     }
 
+    // A record's billed time, or its duration when it has none (stored
+    // before billing increments), adds up apart from the durations.
+    void billedTimesAddUpWithTheDurationWhereNoneIsStored()
+    {
+        TReportTotals totals;
+        const auto billed = [&totals](const QString &name, const QVariant &duration, const QVariant &time) {
+            QString value;
+            totals.Value(name, [&](const QString &field) -> QVariant {
+                return field == QLatin1String("TS_DURATION") ? duration
+                       : field == QLatin1String("TS_BILLED") ? time
+                                                               : QVariant();
+            }, value);
+            return value;
+        };
+        QCOMPARE(billed("BILLED", QTime(1, 7), QTime(1, 15)), QString("01:15:00"));
+        QCOMPARE(billed("billed", QTime(0, 40), QVariant(QMetaType::fromType<QTime>())), QString("00:40:00"));
+        QCOMPARE(billed("TOTALBILLED", {}, {}), QString("01:55:00"));
+        QCOMPARE(billed("BILLED", QTime(0, 1), QTime(0, 15)), QString("00:15:00"));
+        QCOMPARE(billed("TotalBilled", {}, {}), QString("00:15:00"));
+        QCOMPARE(billed("GTOTALBILLED", {}, {}), QString("02:10:00"));
+        QCOMPARE(totals.GrandDuration(), 0.0); // durations count apart
+    }
+
     // The records' milliseconds count: a total is the sum of the stored
     // times, so 0.6 s three times is 1.8 s, shown as its whole seconds.
     void millisecondsAddUpBeforeTheTotalDropsThem_data()

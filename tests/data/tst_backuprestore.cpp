@@ -679,7 +679,8 @@ private slots:
         const QStringList texts = program.prompter.texts();
         QCOMPARE(texts.size(), 3);
         QVERIFY2(texts[1].startsWith("Database successfully restored."), qPrintable(texts[1]));
-        QVERIFY2(texts[2].contains("was upgraded to this version (its tables from version 1 to 2)"),
+        QVERIFY2(texts[2].contains(QString("was upgraded to this version (its tables from version 1 to %1)")
+                                       .arg(TSchemaUpgrade::CurrentVersion)),
                  qPrintable(texts[2]));
         QCOMPARE(program.categories(), QStringList{"{A1}"});
         QCOMPARE(TSchemaUpgrade::VersionOfFile(program.options.DatabaseFile()),
@@ -698,7 +699,8 @@ private slots:
             db.setPassword(DatabasePassword);
             QVERIFY(db.open());
             QVERIFY(QSqlQuery(db).exec(
-                "CREATE OR ALTER VIEW SCHEMAVERSION (SV_VERSION) AS SELECT 3 FROM RDB$DATABASE"));
+                QString("CREATE OR ALTER VIEW SCHEMAVERSION (SV_VERSION) AS SELECT %1 FROM RDB$DATABASE")
+                    .arg(TSchemaUpgrade::CurrentVersion + 1)));
             db.close();
         }
         QSqlDatabase::removeDatabase("newer");
@@ -713,8 +715,10 @@ private slots:
         QCOMPARE(program.error(), "The database could not be restored.\n"
                                       + QDir::toNativeSeparators(backup)
                                       + " is the backup of a database of a newer version of "
-                                        "Zorvant (its tables are of version 3, this program "
-                                        "knows them up to version 2).");
+                                   + QString("Zorvant (its tables are of version %1, this program "
+                                             "knows them up to version %2).")
+                                         .arg(TSchemaUpgrade::CurrentVersion + 1)
+                                         .arg(TSchemaUpgrade::CurrentVersion));
         QCOMPARE(program.categories(), QStringList{"CURRENT"});
     }
 

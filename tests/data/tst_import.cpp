@@ -235,6 +235,27 @@ private slots:
         QVERIFY(p.unreadable.front().reason.contains("longer than the 100 characters"));
     }
 
+    // The billing increment rounds what a record bills; the amount the file
+    // gives stays, one worked out bills the rounded time.
+    void recordsBillTheirTimeRoundedByTheIncrement()
+    {
+        AppFixture app;
+        const QString text = "Date,Client,Project,Task,Notes,Hours,Billable?,Billable Amount\n"
+                             "2024-03-04,Acme,Web,Design,worked out,1.1,Yes,\n"
+                             "2024-03-04,Acme,Web,Design,from the file,1.1,Yes,44\n";
+        const TImportPlan p = MakeImportPlan(*dmData, ImportFormats::Read(text), DefaultRate,
+                                             {15, BillingRounding::Direction::Up});
+        QVERIFY(p.unreadable.empty());
+        QVERIFY(StoreImportPlan(*dmData, p, app.clock.now()));
+        QVariantMap r = row("TS_NOTES = 'worked out'");
+        QCOMPARE(r["TS_DURATION"].toTime(), QTime(1, 6));
+        QCOMPARE(r["TS_BILLED"].toTime(), QTime(1, 15));
+        QCOMPARE(r["TS_AMOUNT"].toDouble(), 50.0);
+        r = row("TS_NOTES = 'from the file'");
+        QCOMPARE(r["TS_BILLED"].toTime(), QTime(1, 15));
+        QCOMPARE(r["TS_AMOUNT"].toDouble(), 44.0);
+    }
+
     void aFailureHalfwayStoresNothing()
     {
         AppFixture app;

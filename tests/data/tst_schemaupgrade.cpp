@@ -85,23 +85,19 @@ class TestSchemaUpgrade : public QObject
 {
     Q_OBJECT
 
-    QStringList earlierSchema;
-
-    // A database made by the earlier schema, with its rows, at path.
-    void makeEarlier(const QString &path)
+    // A database made by the schema of an earlier version, with its rows,
+    // at path.
+    void makeEarlier(const QString &path, int version = 1)
     {
+        QFile file(QFINDTESTDATA(QString("schema-version-%1.sql").arg(version)));
+        QVERIFY(file.open(QIODevice::ReadOnly));
         QString error;
-        QVERIFY2(CreateDatabase::create(path, &error, earlierSchema), qPrintable(error));
+        QVERIFY2(CreateDatabase::create(path, &error,
+                                        CreateDatabase::statementsOf(QString::fromUtf8(file.readAll()))),
+                 qPrintable(error));
     }
 
 private slots:
-    void initTestCase()
-    {
-        QFile file(QFINDTESTDATA("schema-version-1.sql"));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        earlierSchema = CreateDatabase::statementsOf(QString::fromUtf8(file.readAll()));
-    }
-
     void creationToolMakesTheLatestVersion()
     {
         ProgramFolder folder;
@@ -109,18 +105,29 @@ private slots:
         QCOMPARE(TSchemaUpgrade().LatestVersion(), TSchemaUpgrade::CurrentVersion);
     }
 
+    void earlierDatabaseIsUpgradedOnceWithEveryRowAsItWas_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<int>("rowCount");
+        QTest::newRow("version 1") << 1 << 10;
+        QTest::newRow("version 2, an invoiced record") << 2 << 11;
+    }
+
     void earlierDatabaseIsUpgradedOnceWithEveryRowAsItWas()
     {
+        QFETCH(int, version);
+        QFETCH(int, rowCount);
         ProgramFolder folder(false);
         const QString path = folder.databasePath();
-        makeEarlier(path);
+        makeEarlier(path, version);
         QStringList rows;
         for (const QString &table : EarlierTables)
             rows << rowsOf(path, {table});
-        QCOMPARE(rows.size(), 10);
+        QCOMPARE(rows.size(), rowCount);
         const QByteArray before = hashOf(path);
         // A copy of an earlier upgrade is never overwritten.
-        QFile earlierCopy(path + ".before-upgrade-1");
+        const QString copyName = path + QString(".before-upgrade-%1").arg(version);
+        QFile earlierCopy(copyName);
         QVERIFY(earlierCopy.open(QIODevice::WriteOnly));
         earlierCopy.write("an earlier copy");
         earlierCopy.close();
@@ -133,26 +140,32 @@ private slots:
             data.DataModuleCreate();
         }
 
-        const QString kept = path + ".before-upgrade-1-2";
+        const QString kept = copyName + "-2";
         QCOMPARE(prompter.texts(),
                  QStringList{"The database " + QDir::toNativeSeparators(path)
                              + " was made by an earlier version of Zorvant and was upgraded to "
-                               "this version (its tables from version 1 to 2). Its data stay as "
-                               "they were.\nThe database as it was before is kept in\n"
+                             + QString("this version (its tables from version %1 to %2). Its data stay as "
+                                       "they were.\nThe database as it was before is kept in\n")
+                                   .arg(version)
+                                   .arg(TSchemaUpgrade::CurrentVersion)
                              + QDir::toNativeSeparators(kept)});
         QCOMPARE(hashOf(kept), before);
         QCOMPARE(hashOf(earlierCopy.fileName()), QCryptographicHash::hash("an earlier copy",
                                                                           QCryptographicHash::Sha256));
-        QCOMPARE(TSchemaUpgrade::VersionOfFile(path), 2);
+        QCOMPARE(TSchemaUpgrade::VersionOfFile(path), TSchemaUpgrade::CurrentVersion);
         QStringList after;
         for (const QString &table : EarlierTables) {
             const int columns = rowsOf(kept, {table}).value(0).count('|') + 1;
             after << rowsOf(path, {table}, columns);
         }
         QCOMPARE(after, rows);
-        QCOMPARE(rowsOf(path, {"SELECT COUNT(*) FROM TIMESHEET WHERE TS_INVOICE IS NULL "
-                               "AND TS_INVOICEDATE IS NULL"}),
-                 QStringList{"COUNT=3"});
+        // Every record bills what it was worked, its amount as it was.
+        QCOMPARE(rowsOf(path, {"SELECT COUNT(*) FROM TIMESHEET WHERE TS_BILLED IS NULL"}),
+                 QStringList{QString("COUNT=%1").arg(rowCount - 7)});
+        if (version == 1)
+            QCOMPARE(rowsOf(path, {"SELECT COUNT(*) FROM TIMESHEET WHERE TS_INVOICE IS NULL "
+                                   "AND TS_INVOICEDATE IS NULL"}),
+                     QStringList{"COUNT=3"});
         ProgramFolder fresh;
         QCOMPARE(catalogueOf(path), catalogueOf(fresh.databasePath()));
 
@@ -163,15 +176,16 @@ private slots:
         }
         QVERIFY(prompter.texts().isEmpty());
         QCOMPARE(QDir(folder.filePath("database")).entryList(QDir::Files),
-                 (QStringList{"zorvantdb.fdb", "zorvantdb.fdb.before-upgrade-1",
-                              "zorvantdb.fdb.before-upgrade-1-2"}));
+                 (QStringList{"zorvantdb.fdb", QFileInfo(copyName).fileName(),
+                              QFileInfo(kept).fileName()}));
     }
 
     void newerDatabaseIsRefusedAndLeftToTheByte()
     {
         ProgramFolder folder;
         const QString path = folder.databasePath();
-        rowsOf(path, {"CREATE OR ALTER VIEW SCHEMAVERSION (SV_VERSION) AS SELECT 3 FROM RDB$DATABASE"});
+        rowsOf(path, {QString("CREATE OR ALTER VIEW SCHEMAVERSION (SV_VERSION) AS SELECT %1 FROM RDB$DATABASE")
+                          .arg(TSchemaUpgrade::CurrentVersion + 1)});
         const QByteArray before = hashOf(path);
         folder.enter();
         TProgramOptions options(folder.path());
@@ -186,9 +200,11 @@ private slots:
         }
 
         QCOMPARE(error, "The database " + QDir::toNativeSeparators(path)
-                            + " was made by a newer version of Zorvant (its tables are of version "
-                              "3, this program knows them up to version 2).\nInstall that newer "
-                              "version to work with it. The database was left as it was.");
+                            + QString(" was made by a newer version of Zorvant (its tables are of version "
+                                      "%1, this program knows them up to version %2).\nInstall that newer "
+                                      "version to work with it. The database was left as it was.")
+                                  .arg(TSchemaUpgrade::CurrentVersion + 1)
+                                  .arg(TSchemaUpgrade::CurrentVersion));
         QVERIFY(!QSqlDatabase::database(TdmData::ConnectionName, false).isOpen());
         QCOMPARE(hashOf(path), before);
         QCOMPARE(QDir(folder.filePath("database")).entryList(QDir::Files), QStringList{"zorvantdb.fdb"});

@@ -517,7 +517,7 @@ void TestReportEngine::longNoteContinuesOnFollowingPages()
             QVERIFY2(run.y >= 12 - Tolerance && run.y + run.height <= 297 - 12 + Tolerance, qPrintable(where));
             QVERIFY2(run.y + run.height <= bodyBottom + Tolerance || run.y >= bodyBottom - Tolerance,
                      qPrintable(where));
-            const bool noteColumn = qAbs(run.x - (15 + 133)) < Tolerance
+            const bool noteColumn = qAbs(run.x - (15 + 160)) < Tolerance
                                     && document.Style(run.style).color == qRgb(0x44, 0x44, 0x44);
             if (noteColumn)
                 placed += text;
@@ -702,9 +702,10 @@ void TestReportEngine::shippedLayouts_data()
     QTest::addColumn<QStringList>("variables");
     QTest::addColumn<QStringList>("printed"); // texts the rows below must bring
 
-    const QStringList timesheetValues = {"DURATION",      "PAUSE",       "RATE",
-                                         "TOTALAMOUNT",   "TOTALDURATION", "TOTALPAUSE",
-                                         "GTOTALDURATION", "GTOTALPAUSE", "GTOTALAMOUNT",
+    const QStringList timesheetValues = {"DURATION",      "BILLED",       "PAUSE",
+                                         "RATE",          "TOTALAMOUNT",  "TOTALDURATION",
+                                         "TOTALBILLED",   "TOTALPAUSE",   "GTOTALDURATION",
+                                         "GTOTALBILLED",  "GTOTALPAUSE",  "GTOTALAMOUNT",
                                          "PAGEFOOTER"};
     QTest::newRow("listclients") << "listclients" << QStringList({"PAGEFOOTER"})
                                  << QStringList({"Acme Pty Ltd", "Jane Citizen", "jane@acme.example",
@@ -715,7 +716,7 @@ void TestReportEngine::shippedLayouts_data()
         << QStringList({"Acme Pty Ltd", "Website", "WEB-01", "IN PROGRESS"});
     QTest::newRow("listtimesheets") << "listtimesheets" << timesheetValues
                                     << QStringList({"Acme Pty Ltd", "Website", "3/2/26", "09:00",
-                                                    "Fixed the menu"});
+                                                    "Fixed the"}); // the notes column wraps at its width
     QTest::newRow("listtimesheetscat") << "listtimesheetscat" << timesheetValues
                                        << QStringList({"Development", "Website", "Acme Pty Ltd", "11:30"});
 }

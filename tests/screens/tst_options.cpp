@@ -50,6 +50,7 @@ const QByteArray EveryOptionSet =
     "    <AddressLine>&quot;Suite 4&quot;,&quot;Main&quot;</AddressLine>\r\n"
     "    <BottomText>Thank you</BottomText>\r\n"
     "    <IdleMinutes>25</IdleMinutes>\r\n"
+    "    <BillingRounding>6 nearest</BillingRounding>\r\n"
     "  </TProgramOptions>\r\n"
     "</data>";
 
@@ -120,7 +121,7 @@ private slots:
             QCOMPARE(form.objectName(), QStringLiteral("OptionsForm"));
             QCOMPARE(form.windowTitle(), QStringLiteral("Zorvant Options"));
             QCOMPARE(form.PageControl1->currentIndex(), 0);
-            QCOMPARE(form.PageControl1->count(), 5);
+            QCOMPARE(form.PageControl1->count(), 6);
             QVERIFY(!form.PageControl1->isTabVisible(form.PageControl1->indexOf(form.ReportsSheet)));
             QVERIFY(form.SaveButton->isDefault());
             for (const QLabel *label : form.findChildren<QLabel *>())
@@ -154,7 +155,34 @@ private slots:
             QCOMPARE(form.AddressLinesEdit->toPlainText(), QStringLiteral("Suite 4\nMain"));
             QCOMPARE(form.PageFooter->text(), QStringLiteral("Thank you"));
             QCOMPARE(form.IdleMinutes->value(), 25);
+            QCOMPARE(form.BillingIncrement->currentText(), QStringLiteral("6 minutes"));
+            QCOMPARE(form.BillingDirection->currentText(), QStringLiteral("To the nearest"));
         });
+    }
+
+    // The Billing tab by keyboard: the increment, then the direction, which
+    // is offered only while there is an increment.
+    void billingIncrementIsChosenByKeyboard()
+    {
+        run([](TOptionsForm &form) {
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            form.PageControl1->setCurrentWidget(form.BillingSheet);
+            QCOMPARE(form.PageControl1->tabText(form.PageControl1->currentIndex()), QStringLiteral("Billing"));
+            QCOMPARE(form.BillingIncrement->currentText(), QStringLiteral("None: as worked"));
+            QVERIFY(!form.BillingDirection->isEnabled());
+            form.BillingIncrement->setFocus();
+            for (int i = 0; i < 5; ++i)
+                QTest::keyClick(form.BillingIncrement, Qt::Key_Down);
+            QCOMPARE(form.BillingIncrement->currentText(), QStringLiteral("15 minutes"));
+            QVERIFY(form.BillingDirection->isEnabled());
+            QTest::keyClick(form.BillingIncrement, Qt::Key_Tab);
+            QVERIFY(form.BillingDirection->hasFocus());
+            QTest::keyClick(form.BillingDirection, Qt::Key_Down);
+            form.SaveButton->click();
+        });
+        QVERIFY2(fileBytes().contains("<BillingRounding>15 nearest</BillingRounding>"), fileBytes().constData());
+        QCOMPARE(fileOptions().Billing, (BillingRounding{15, BillingRounding::Direction::Nearest}));
     }
 
     void idleMinutes_data()

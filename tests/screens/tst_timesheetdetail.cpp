@@ -16,6 +16,7 @@
 #include "screens/listtimesheets.h"
 #include "screens/selectclientproject.h"
 #include "screens/timesheet.h"
+#include "settings/optionsclass.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -457,6 +458,47 @@ private slots:
             QCOMPARE(form.Validators()->ErrorMessages(), QStringList{"Duration must be specified."});
             form.reject();
         }));
+    }
+
+    // The amount bills the duration rounded by the options' billing
+    // increment; the duration is stored as worked. A record stored before
+    // bills its duration until it is changed.
+    void billedTimeFollowsTheBillingIncrement()
+    {
+        ProgramOptions->Billing = {15, BillingRounding::Direction::Up};
+        const QString key = add(
+            [](QDialog &d) {
+                auto &form = static_cast<Form &>(d);
+                startRecord(form);
+                TypeInto(form.Duration, "1:07");
+                QCOMPARE(form.BilledTime->text(), QString("Billed: 01:15"));
+                QCOMPARE(form.BillAmount->text(), QString("50.00"));
+                form.SaveAction()->trigger();
+            },
+            {pick({"Acme", "Alpha"})});
+        QVERIFY2(!key.isEmpty(), qPrintable(f->prompter.texts().join('\n')));
+        QCOMPARE(stored("TS_DURATION", key).toTime(), QTime(1, 7));
+        QCOMPARE(stored("TS_BILLED", key).toTime(), QTime(1, 15));
+        QCOMPARE(stored("TS_AMOUNT", key).toDouble(), 50.0);
+
+        f->exec("INSERT INTO TIMESHEET (TS_PK, TS_CL, TS_PR, TS_CA, TS_STARTDATE, TS_STARTTIME, "
+                "TS_DURATION, TS_PAUSE, TS_RATE, TS_BILLABLE, TS_AMOUNT) "
+                "VALUES ('{OLD}', '{C1}', '{P1}', '{K1}', '2026-02-02', '09:00', '00:40', '00:00', 40, 1, 26.6667)");
+        QVERIFY(edit("{OLD}", [](QDialog &d) {
+            auto &form = static_cast<Form &>(d);
+            QCOMPARE(form.BilledTime->text(), QString("Billed: 00:40"));
+            form.SaveAction()->trigger();
+        }));
+        QVERIFY(stored("TS_BILLED", "{OLD}").isNull());
+        QVERIFY(edit("{OLD}", [](QDialog &d) {
+            auto &form = static_cast<Form &>(d);
+            TypeInto(form.Duration, "0:41");
+            QCOMPARE(form.BilledTime->text(), QString("Billed: 00:45"));
+            QCOMPARE(form.BillAmount->text(), QString("30.00"));
+            form.SaveAction()->trigger();
+        }));
+        QCOMPARE(stored("TS_BILLED", "{OLD}").toTime(), QTime(0, 45));
+        QCOMPARE(stored("TS_AMOUNT", "{OLD}").toDouble(), 30.0);
     }
 
     void timerRecordsEditLikeAnyOther()

@@ -133,13 +133,15 @@ private slots:
 
     void columnsAndTheUnfilteredStatement()
     {
+        f->exec("UPDATE TIMESHEET SET TS_BILLED = '01:45' WHERE TS_PK = '{R1}'");
         TTestTimesheetsFrame *frame = openList();
         QStringList titles;
         for (const auto &column : frame->GridModel->Columns())
             titles << column.title;
         QCOMPARE(titles, (QStringList{"Project", "Category", "Start Date", "Start Time", "End Date",
-                                      "End Time", "Duration", "Pause", "Client", "Invoice"}));
-        QCOMPARE(frame->ListSQL, QString("SELECT * FROM TIMESHEET\r\n"
+                                      "End Time", "Duration", "Billed", "Pause", "Client", "Invoice"}));
+        QCOMPARE(frame->ListSQL, QString("SELECT TIMESHEET.*, PROJECT.*, CLIENT.*, CATEGORIES.*, "
+                                         "COALESCE(TS_BILLED, TS_DURATION) AS BILLED FROM TIMESHEET\r\n"
                                          "INNER JOIN PROJECT ON PR_PK = TS_PR\r\n"
                                          "INNER JOIN CLIENT ON CL_PK = TS_CL\r\n"
                                          "INNER JOIN CATEGORIES ON CA_PK = TS_CA\r\n"
@@ -151,7 +153,10 @@ private slots:
         // Durations and pauses in hours and minutes; the walk for the total
         // leaves the last row current.
         QCOMPARE(frame->GridModel->index(1, 6).data().toString(), QString("01:30"));
-        QCOMPARE(frame->GridModel->index(1, 7).data().toString(), QString("00:10"));
+        QCOMPARE(frame->GridModel->index(1, 7).data().toString(), QString("01:45"));
+        QCOMPARE(frame->GridModel->index(1, 8).data().toString(), QString("00:10"));
+        // A record stored before billing increments bills its duration.
+        QCOMPARE(frame->GridModel->index(2, 7).data().toString(), QString("06:00"));
         QCOMPARE(frame->ListGrid->currentIndex().row(), 3);
         QVERIFY(f->prompter.messages.isEmpty());
     }
@@ -322,7 +327,7 @@ private slots:
                                   << "SORTED BY End Time";
         QTest::newRow("end date twice") << QList<int>{4, 4} << "ORDER BY TS_ENDDATE DESC,TS_ENDTIME DESC"
                                         << "SORTED BY End Date";
-        QTest::newRow("another column alone") << QList<int>{3, 8} << "ORDER BY CL_NAME ASC"
+        QTest::newRow("another column alone") << QList<int>{3, 9} << "ORDER BY CL_NAME ASC"
                                               << "SORTED BY Client";
     }
 

@@ -5,6 +5,7 @@
 #include "createdatabase.h"
 #include "data/backuprestore.h"
 #include "data/clientdataset.h"
+#include "data/schemaupgrade.h"
 #include "framework/recordbuffer.h"
 #include "timer/projecttimer.h"
 #include "app/main.h"
@@ -211,10 +212,11 @@ private slots:
         QCOMPARE(desk.prompter.texts(),
                  QStringList{"The database " + server->location() + "zorvantdb.fdb"
                              + " was made by an earlier version of Zorvant and was upgraded to "
-                               "this version (its tables from version 1 to 2). Its data stay as "
-                               "they were.\nThe database as it was before is kept in\n"
+                             + QString("this version (its tables from version 1 to %1). Its data stay as "
+                                       "they were.\nThe database as it was before is kept in\n")
+                                   .arg(TSchemaUpgrade::CurrentVersion)
                              + QDir::toNativeSeparators(desk.options.BackupLocation + backup)});
-        QCOMPARE(desk.value("SELECT SV_VERSION FROM SCHEMAVERSION").toInt(), 2);
+        QCOMPARE(desk.value("SELECT SV_VERSION FROM SCHEMAVERSION").toInt(), TSchemaUpgrade::CurrentVersion);
         QCOMPARE(desk.categories(), QStringList{"Meetings"});
         QCOMPARE(desk.value("SELECT COUNT(*) FROM TIMESHEET WHERE TS_INVOICE IS NULL").toInt(), 3);
 

@@ -167,6 +167,13 @@ private slots:
         QTest::newRow("idle minutes past a day")
             << document("    <IdleMinutes>1441</IdleMinutes>")
             << "Invalid number value (1441) for property IdleMinutes." << "IdleMinutes" << "10";
+        QTest::newRow("billing rounding read") << document("    <BillingRounding>6 nearest</BillingRounding>")
+                                               << "" << "BillingRounding" << "6 nearest";
+        QTest::newRow("billing rounding missing: none") << document("    <AutoStop>1</AutoStop>")
+                                                        << "" << "BillingRounding" << "";
+        QTest::newRow("billing increment not offered")
+            << document("    <BillingRounding>7 up</BillingRounding>")
+            << "Invalid billing increment (7 up) for property BillingRounding." << "BillingRounding" << "";
         QTest::newRow("not XML keeps the defaults") << QByteArray("this is <not xml")
                                                     << "" << "LoadProjects" << "ALL";
         QTest::newRow("no options element keeps the defaults")
@@ -203,6 +210,8 @@ private slots:
             actual = options.CompanyName;
         else if (property == "IdleMinutes")
             actual = QString::number(options.IdleMinutes);
+        else if (property == "BillingRounding")
+            actual = options.Billing.Text();
         else if (property == "DefaultRate")
             actual = QString::number(options.DefaultRate);
         else if (property == "AutoStopTime") {

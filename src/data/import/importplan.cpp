@@ -37,7 +37,10 @@ QString recordSignature(const QDate &date, const QTime &time, qint64 durationMs,
 class Planner
 {
 public:
-    Planner(TdmData &data, double defaultRate) : m_data(data), m_defaultRate(defaultRate) {}
+    Planner(TdmData &data, double defaultRate, const BillingRounding &billing)
+        : m_data(data), m_defaultRate(defaultRate), m_billing(billing)
+    {
+    }
 
     TImportPlan Make(TImportReading reading);
 
@@ -65,6 +68,7 @@ private:
 
     TdmData &m_data;
     double m_defaultRate;
+    BillingRounding m_billing;
     TImportPlan m_plan;
 
     QHash<QString, Known> m_clients;            // by key
@@ -336,11 +340,12 @@ void Planner::plan(TImportRecord &source)
         record.rate = std::round(*source.amount / hours * 10000) / 10000;
     else
         record.rate = projectKey == TempProjectKey ? m_defaultRate : m_projects.value(projectKey).rate;
+    const double billed = m_billing.BilledDuration(record.durationMs / DateTimeValue::MSecsPerDay);
+    record.billedMs = std::llround(billed * DateTimeValue::MSecsPerDay);
     if (record.billable)
-        record.amount = source.amount ? *source.amount
-                                      : ComputeAmount(std::llround(record.rate * 10000),
-                                                      record.durationMs / DateTimeValue::MSecsPerDay)
-                                            / 10000;
+        record.amount = source.amount
+            ? *source.amount
+            : ComputeAmount(std::llround(record.rate * 10000), billed) / 10000;
 
     noteExisting(m_plan.existingClients, m_existingClients, record.clientKey,
                  m_clients.value(record.clientKey).name);
@@ -403,7 +408,8 @@ TImportPlan Planner::Make(TImportReading reading)
 
 } // namespace
 
-TImportPlan MakeImportPlan(TdmData &data, TImportReading reading, double defaultRate)
+TImportPlan MakeImportPlan(TdmData &data, TImportReading reading, double defaultRate,
+                           const BillingRounding &billing)
 {
-    return Planner(data, defaultRate).Make(std::move(reading));
+    return Planner(data, defaultRate, billing).Make(std::move(reading));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/billingrounding.h"
 #include "data/import/importrecord.h"
 
 #include <QDateTime>
@@ -22,8 +23,9 @@ class TdmData;
 // record's rate is the file's, else its amount (when above 0) divided by
 // its hours, else its project's rate (the temporary project's is the
 // default rate); a file that does not say whether a record is billable
-// makes it not billable; a billable record's amount is the file's, else its
-// rate times its hours; a record that is not billable has no amount.
+// makes it not billable; a record bills its hours rounded by the billing
+// increment; a billable record's amount is the file's, else its rate times
+// its billed hours; a record that is not billable has no amount.
 struct TImportPlan
 {
     struct Client
@@ -57,6 +59,7 @@ struct TImportPlan
         QDateTime end;
         qint64 durationMs = 0;
         qint64 pauseMs = 0;
+        qint64 billedMs = 0;
         double rate = 0;
         bool billable = false;
         double amount = 0;
@@ -91,5 +94,6 @@ inline const QString NoTaskCategory = QStringLiteral("No Task");
 
 // Works the plan out for what the reader made of a file. defaultRate is the
 // options' DefaultRate: new clients start with it, and the temporary project
-// bills at it.
-TImportPlan MakeImportPlan(TdmData &data, TImportReading reading, double defaultRate);
+// bills at it. billing is the options' billing increment.
+TImportPlan MakeImportPlan(TdmData &data, TImportReading reading, double defaultRate,
+                           const BillingRounding &billing = {});

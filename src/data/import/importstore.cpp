@@ -71,10 +71,10 @@ void storeRecords(TdmData &data, const TImportPlan &plan, const QDateTime &now,
     TSQLQuery insert(data);
     insert.SetSQL(QStringLiteral(
         "INSERT INTO TIMESHEET (TS_PK, TS_CL, TS_PR, TS_CA, TS_USER, TS_STARTDATE, TS_STARTTIME, "
-        "TS_ENDDATE, TS_ENDTIME, TS_DURATION, TS_PAUSE, TS_RATE, TS_BILLABLE, TS_AMOUNT, TS_NOTES, "
-        "TS_CREATEDATE, TS_UPDATEDATE, TS_INVOICE, TS_INVOICEDATE)\r\n"
+        "TS_ENDDATE, TS_ENDTIME, TS_DURATION, TS_PAUSE, TS_BILLED, TS_RATE, TS_BILLABLE, TS_AMOUNT, "
+        "TS_NOTES, TS_CREATEDATE, TS_UPDATEDATE, TS_INVOICE, TS_INVOICEDATE)\r\n"
         "VALUES (:TS_PK, :TS_CL, :TS_PR, :TS_CA, :TS_USER, :TS_STARTDATE, :TS_STARTTIME, "
-        ":TS_ENDDATE, :TS_ENDTIME, :TS_DURATION, :TS_PAUSE, :TS_RATE, :TS_BILLABLE, :TS_AMOUNT, "
+        ":TS_ENDDATE, :TS_ENDTIME, :TS_DURATION, :TS_PAUSE, :TS_BILLED, :TS_RATE, :TS_BILLABLE, :TS_AMOUNT, "
         ":TS_NOTES, :TS_CREATEDATE, :TS_UPDATEDATE, :TS_INVOICE, :TS_INVOICEDATE)\r\n"));
     // The invoices the file brings, each written to the invoice log.
     std::map<QString, Invoicing::InvoiceTotals> invoices;
@@ -95,6 +95,7 @@ void storeRecords(TdmData &data, const TImportPlan &plan, const QDateTime &now,
             {QStringLiteral("TS_ENDTIME"), record.end.time()},
             {QStringLiteral("TS_DURATION"), QTime::fromMSecsSinceStartOfDay(int(record.durationMs))},
             {QStringLiteral("TS_PAUSE"), QTime::fromMSecsSinceStartOfDay(int(record.pauseMs))},
+            {QStringLiteral("TS_BILLED"), QTime::fromMSecsSinceStartOfDay(int(record.billedMs))},
             {QStringLiteral("TS_RATE"), record.rate},
             {QStringLiteral("TS_BILLABLE"), record.billable ? 1 : 0},
             {QStringLiteral("TS_AMOUNT"), record.amount},
