@@ -29,7 +29,7 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<TDatasetExporter> m_exporter;
 
-    void addRow(const QVariantList &values)
+    static void appendRow(QStandardItemModel &model, const QVariantList &values)
     {
         QList<QStandardItem *> items;
         for (const QVariant &value : values) {
@@ -37,8 +37,10 @@ private:
             item->setData(value, Qt::DisplayRole);
             items << item;
         }
-        m_model.appendRow(items);
+        model.appendRow(items);
     }
+
+    void addRow(const QVariantList &values) { appendRow(m_model, values); }
 
     static QString readFile(const QString &path)
     {
@@ -231,14 +233,8 @@ private slots:
             {QDate(2026, 1, 5), unset, QTime(0, 0), QTime(0, 5, 30)},
             {QDate(1999, 12, 30), QDate(2026, 1, 6), QTime(23, 59, 59), QVariant(QMetaType(QMetaType::QTime))},
         };
-        for (const QVariantList &values : rows) {
-            QList<QStandardItem *> items;
-            for (const QVariant &value : values) {
-                items << new QStandardItem;
-                items.last()->setData(value, Qt::DisplayRole);
-            }
-            model.appendRow(items);
-        }
+        for (const QVariantList &values : rows)
+            appendRow(model, values);
         TDatasetExporter exporter(model);
         exporter.SetDurationFields({"TS_DURATION", "TS_PAUSE"});
         const QString path = m_dir.filePath(QStringLiteral("american.csv"));
@@ -267,14 +263,8 @@ private slots:
             {"'a, \"b\"\nc", -0.1, QVariant(QMetaType(QMetaType::QDate)), QDate(2026, 3, 3), QTime(0, 0),
              QVariant(QMetaType(QMetaType::QDateTime)), QTime(0, 0), QVariant(QMetaType(QMetaType::QTime)), false},
         };
-        for (const QVariantList &values : rows) {
-            QList<QStandardItem *> items;
-            for (const QVariant &value : values) {
-                items << new QStandardItem;
-                items.last()->setData(value, Qt::DisplayRole);
-            }
-            model.appendRow(items);
-        }
+        for (const QVariantList &values : rows)
+            appendRow(model, values);
         TDatasetExporter exporter(model);
         exporter.SetDurationFields({"TS_DURATION", "TS_PAUSE"});
         const QString path = m_dir.filePath(QStringLiteral("data.csv"));
