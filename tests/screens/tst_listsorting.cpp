@@ -72,6 +72,9 @@ class TestListSorting : public QObject
         QVERIFY(frame->ListDataset->RecordCount() > 5);
         for (int column = 0; column < frame->GridModel->Columns().size(); ++column) {
             for (int click = 0; click < 2; ++click) {
+                // Sorted in memory only once every row is in: wait for them,
+                // then the click must not read the rows again.
+                QTRY_VERIFY(!frame->ListDataset->Fetching());
                 frame->ListGridTitleClick(column);
                 QVERIFY(!frame->ListDataset->Fetching());
                 const auto keys = EngineOrder::OrderOf(frame->ListSQL);
@@ -145,22 +148,27 @@ private slots:
         // A tab in a name leaves the order to the database.
         f->exec("UPDATE CLIENT SET CL_NAME = 'a b' WHERE CL_NAME STARTING WITH 'a' || ASCII_CHAR(9)");
         auto *frame = openList<TListClientsFrame>();
+        QTRY_VERIFY(!frame->ListDataset->Fetching());
         const int listed = frame->ListDataset->RecordCount();
         f->exec("INSERT INTO CLIENT (CL_PK, CL_NAME, CL_CONTACT) VALUES ('{NEW}', 'aardvark', '')");
         frame->ListGridTitleClick(0);
+        QTRY_VERIFY(!frame->ListDataset->Fetching());
         QCOMPARE(frame->ListDataset->RecordCount(), listed);
         QVERIFY(frame->ListSQL.contains("ORDER BY CL_NAME ASC"));
         QCOMPARE(frame->ListDataset->CommandText(), frame->ListSQL);
 
         QTest::keyClicks(frame->findChild<QLineEdit *>("ClientName"), "AARDVARK");
         frame->ListGridTitleClick(0);
+        QTRY_VERIFY(!frame->ListDataset->Fetching());
         QVERIFY2(frame->ListDataset->RecordCount() == 1, qPrintable(frame->ListSQL));
 
         f->exec("UPDATE CLIENT SET CL_NAME = 'a' || ASCII_CHAR(9) || 'b' WHERE CL_PK = '{NEW}'");
         frame->findChild<QLineEdit *>("ClientName")->clear();
         frame->ResetAction->trigger();
+        QTRY_VERIFY(!frame->ListDataset->Fetching());
         f->exec("INSERT INTO CLIENT (CL_PK, CL_NAME, CL_CONTACT) VALUES ('{NEWER}', 'b', '')");
         frame->ListGridTitleClick(0);
+        QTRY_VERIFY(!frame->ListDataset->Fetching());
         QCOMPARE(frame->ListDataset->RecordCount(), listed + 2);
     }
 
