@@ -3,31 +3,18 @@
 #include "core/apperror.h"
 #include "data/data.h"
 #include "data/resultreader.h"
+#include "data/rowconverter.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 
-#include <pthread.h>
-#include <time.h>
-
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <numeric>
-#include <string>
-#include <string_view>
-#include <thread>
-#include <unordered_map>
 
 namespace {
 using Kind = TResultCursor::Kind;
 using Column = TClientDataset::Column;
-
-constexpr qint64 MSecsPerDay = 86400000;
 
 struct BatchSizes
 {
@@ -42,273 +29,11 @@ BatchSizes sizes = DefaultSizes;
 // intervals up to ten times a second: each time the views repaint.
 constexpr int FirstPollMs = 5;
 constexpr int PollMs = 100;
-// However little processor time the reading took (a slow disk), the window
-// waits no longer than this.
-constexpr qint64 LongestWaitMs = 2000;
-// Rows the reading thread converts before it hands them over.
-constexpr int HandOverRows = 64;
-
-int typeOf(Kind kind)
-{
-    switch (kind) {
-    case Kind::Whole: return QMetaType::LongLong;
-    case Kind::Real: return QMetaType::Double;
-    case Kind::Date: return QMetaType::QDate;
-    case Kind::Time: return QMetaType::QTime;
-    case Kind::Stamp: return QMetaType::QDateTime;
-    default: return QMetaType::QString; // texts, text blobs; truth values read as text
-    }
-}
 
 const QString BlobGoneText = QStringLiteral(
     "This text is no longer available: the database was closed after the list was read. "
     "Load the list again to read it.");
-
-// Turns the rows of a cursor into columns. It numbers the texts of each
-// column as it meets them, so every row stores a number and each text is
-// kept once; a column of mostly different texts (keys, notes) is numbered
-// without looking its texts up.
-class RowConverter
-{
-public:
-    // readWithRow: by column, whether its blobs are read with the row.
-    RowConverter(const TResultCursor &cursor, const std::vector<bool> &readWithRow)
-    {
-        for (int i = 0; i < cursor.ColumnCount(); ++i)
-            m_columns.push_back({cursor.ColumnKind(i), {}, true, 0,
-                                 size_t(i) < readWithRow.size() && readWithRow[size_t(i)]});
-    }
-
-    std::vector<Column> NoRows() const
-    {
-        std::vector<Column> columns(m_columns.size());
-        for (size_t i = 0; i < columns.size(); ++i) {
-            columns[i].kind = int(m_columns[i].kind);
-            columns[i].type = typeOf(m_columns[i].kind);
-        }
-        return columns;
-    }
-
-    // Adds the cursor's row.
-    void Append(const TResultCursor &cursor, std::vector<Column> &into)
-    {
-        ++m_rows;
-        for (size_t i = 0; i < m_columns.size(); ++i) {
-            Numbering &numbering = m_columns[i];
-            Column &column = into[i];
-            const int c = int(i);
-            const bool isNull = numbering.kind == Kind::Other || cursor.IsNull(c);
-            column.null.push_back(isNull);
-            switch (numbering.kind) {
-            case Kind::Text: {
-                const QByteArrayView bytes = cursor.Text(c);
-                column.codes.push_back(isNull ? 0 : number(numbering, column, std::string_view(bytes.data(), size_t(bytes.size()))));
-                break;
-            }
-            case Kind::Boolean:
-                column.codes.push_back(isNull ? 0 : number(numbering, column, cursor.Boolean(c) ? "true" : "false"));
-                break;
-            case Kind::Whole:
-                column.whole.push_back(isNull ? 0 : cursor.Whole(c));
-                break;
-            case Kind::Real:
-                column.real.push_back(isNull ? 0 : cursor.Real(c));
-                break;
-            case Kind::Date:
-                column.whole.push_back(isNull ? 0 : cursor.Date(c));
-                break;
-            case Kind::Time:
-                column.whole.push_back(isNull ? 0 : cursor.Time(c));
-                break;
-            case Kind::Stamp:
-                column.whole.push_back(isNull ? 0 : cursor.StampDate(c) * MSecsPerDay + cursor.StampTime(c));
-                break;
-            case Kind::Blob:
-                if (!isNull && numbering.readWithRow)
-                    column.blobTexts.push_back(QString::fromUtf8(cursor.BlobContents(c)));
-                else
-                    column.blobTexts.emplace_back();
-                column.blobRead.push_back(isNull || numbering.readWithRow);
-                break;
-            case Kind::Other:
-                break;
-            }
-        }
-    }
-
-private:
-    struct Hash
-    {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-    };
-    struct Numbering
-    {
-        Kind kind;
-        std::unordered_map<std::string, quint32, Hash, std::equal_to<>> known;
-        bool sharing;
-        quint32 count;
-        bool readWithRow;
-    };
-
-    quint32 number(Numbering &numbering, Column &column, std::string_view bytes)
-    {
-        if (numbering.sharing && bytes.size() <= 64) {
-            const auto found = numbering.known.find(bytes);
-            if (found != numbering.known.end())
-                return found->second;
-            numbering.known.emplace(std::string(bytes), numbering.count);
-            if (numbering.known.size() > 1000 && numbering.known.size() * 2 > m_rows) {
-                numbering.sharing = false;
-                decltype(numbering.known)().swap(numbering.known);
-            }
-        }
-        column.texts.push_back(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
-        return numbering.count++;
-    }
-
-    std::vector<Numbering> m_columns;
-    size_t m_rows = 0;
-};
-
-void appendRows(std::vector<Column> &to, std::vector<Column> &&rows)
-{
-    if (to.empty()) {
-        to = std::move(rows);
-        return;
-    }
-    for (size_t i = 0; i < to.size(); ++i)
-        to[i].take(std::move(rows[i]));
-}
-
-// Processor time a thread has spent, in milliseconds; -1 when unknown.
-qint64 processorMs(clockid_t clock)
-{
-    timespec spent{};
-    if (clock_gettime(clock, &spent) != 0)
-        return -1;
-    return qint64(spent.tv_sec) * 1000 + spent.tv_nsec / 1000000;
-}
 } // namespace
-
-// What the reading thread of an OpenInBatches shares with the dataset.
-struct TClientDataset::Fetch
-{
-    std::mutex mutex;
-    std::condition_variable arrived;
-    std::vector<Column> ready; // rows converted and not taken yet
-    int readyRows = 0;
-    bool finished = false;
-    QString error;
-    // While OpenInBatches waits, it looks at each lot of rows before the
-    // thread converts more, so what it leaves to come later does not depend
-    // on how the two threads happen to run.
-    bool waiting = true;
-    int lots = 0;      // lots handed over
-    int lotsSeen = 0;  // lots OpenInBatches has looked at
-    std::atomic<bool> stop = false;
-    std::shared_ptr<std::atomic<bool>> done = std::make_shared<std::atomic<bool>>(false);
-    std::thread thread;
-
-    static void Read(std::shared_ptr<Fetch> fetch, std::unique_ptr<TResultCursor> cursor,
-                     std::vector<bool> readWithRow);
-};
-
-// Rows handed over by the reading thread, and how it fared.
-struct TClientDataset::Lot
-{
-    std::vector<Column> rows;
-    int count = 0;
-    bool finished = false;
-    QString error;
-
-    // Takes what the thread handed over; the caller holds the fetch's lock.
-    static Lot From(Fetch &fetch)
-    {
-        Lot lot;
-        lot.rows.swap(fetch.ready);
-        lot.count = std::exchange(fetch.readyRows, 0);
-        lot.finished = fetch.finished;
-        lot.error = fetch.error;
-        return lot;
-    }
-};
-
-void TClientDataset::Fetch::Read(std::shared_ptr<Fetch> fetch, std::unique_ptr<TResultCursor> cursor,
-                                 std::vector<bool> readWithRow)
-{
-    RowConverter converter(*cursor, readWithRow);
-    std::vector<Column> batch = converter.NoRows();
-    int rows = 0;
-    const auto handOver = [&] {
-        appendRows(fetch->ready, std::move(batch));
-        fetch->readyRows += rows;
-        batch = converter.NoRows();
-        rows = 0;
-    };
-    QString error;
-    try {
-        cursor->Execute();
-        while (!fetch->stop.load(std::memory_order_relaxed)) {
-            if (!cursor->Fetch())
-                break;
-            converter.Append(*cursor, batch);
-            if (++rows == HandOverRows) {
-                std::unique_lock lock(fetch->mutex);
-                handOver();
-                const int lot = ++fetch->lots;
-                fetch->arrived.notify_all();
-                fetch->arrived.wait(lock, [&] {
-                    return !fetch->waiting || fetch->lotsSeen >= lot || fetch->stop;
-                });
-            }
-        }
-    } catch (const AppError &e) {
-        error = e.message();
-    } catch (const std::exception &e) {
-        error = QString::fromLocal8Bit(e.what());
-    }
-    // The statement is freed on the thread that used it.
-    cursor.reset();
-    {
-        const std::lock_guard lock(fetch->mutex);
-        handOver();
-        fetch->error = error;
-        fetch->finished = true;
-    }
-    fetch->arrived.notify_all();
-    fetch->done->store(true);
-}
-
-void TClientDataset::Column::take(Column &&rows)
-{
-    null.insert(null.end(), rows.null.begin(), rows.null.end());
-    codes.insert(codes.end(), rows.codes.begin(), rows.codes.end());
-    texts.insert(texts.end(), std::make_move_iterator(rows.texts.begin()),
-                 std::make_move_iterator(rows.texts.end()));
-    real.insert(real.end(), rows.real.begin(), rows.real.end());
-    whole.insert(whole.end(), rows.whole.begin(), rows.whole.end());
-    blobRead.insert(blobRead.end(), rows.blobRead.begin(), rows.blobRead.end());
-    blobTexts.insert(blobTexts.end(), std::make_move_iterator(rows.blobTexts.begin()),
-                     std::make_move_iterator(rows.blobTexts.end()));
-}
-
-QVariant TClientDataset::Column::at(size_t row) const
-{
-    if (null[row])
-        return QVariant(QMetaType(type));
-    switch (Kind(kind)) {
-    case Kind::Whole: return whole[row];
-    case Kind::Real: return real[row];
-    case Kind::Date: return QDate::fromJulianDay(whole[row]);
-    case Kind::Time: return QTime::fromMSecsSinceStartOfDay(int(whole[row]));
-    case Kind::Stamp:
-        return QDateTime(QDate::fromJulianDay(whole[row] / MSecsPerDay),
-                         QTime::fromMSecsSinceStartOfDay(int(whole[row] % MSecsPerDay)));
-    case Kind::Blob: return blobTexts[row];
-    default: return texts[codes[row]];
-    }
-}
 
 TClientDataset::TClientDataset(QObject *parent) : QAbstractTableModel(parent)
 {
@@ -348,7 +73,7 @@ std::unique_ptr<TResultCursor> TClientDataset::prepare(TdmData &data)
         throw;
     }
     m_pendingFields = cursor->ColumnNames();
-    m_columns = RowConverter(*cursor, m_readWithRow).NoRows();
+    m_columns = TRowConverter(*cursor, m_readWithRow).NoRows();
     m_stored = 0;
     return cursor;
 }
@@ -360,7 +85,7 @@ void TClientDataset::Open(TdmData &data)
     std::unique_ptr<TResultCursor> cursor = prepare(data);
     try {
         cursor->Execute();
-        RowConverter converter(*cursor, m_readWithRow);
+        TRowConverter converter(*cursor, m_readWithRow);
         while (cursor->Fetch()) {
             converter.Append(*cursor, m_columns);
             ++m_stored;
@@ -377,52 +102,19 @@ void TClientDataset::Open(TdmData &data)
 
 void TClientDataset::OpenInBatches(TdmData &data)
 {
-    auto fetch = std::make_shared<Fetch>();
     std::unique_ptr<TResultCursor> cursor = prepare(data);
-    fetch->thread = std::thread(&Fetch::Read, fetch, std::move(cursor), m_readWithRow);
-    m_fetch = fetch;
-
-    // A short result is waited for: it is complete when this returns.
-    clockid_t clock{};
-    const bool clockKnown = pthread_getcpuclockid(fetch->thread.native_handle(), &clock) == 0;
-    QElapsedTimer waited;
-    waited.start();
-    Lot lot;
-    {
-        std::unique_lock lock(fetch->mutex);
-        while (!fetch->finished && waited.elapsed() < LongestWaitMs) {
-            fetch->lotsSeen = fetch->lots;
-            const qint64 spent = clockKnown ? processorMs(clock) : -1;
-            if (fetch->readyRows >= sizes.firstRows
-                && (spent < 0 ? waited.elapsed() : spent) >= sizes.budgetMs)
-                break;
-            fetch->arrived.notify_all();
-            fetch->arrived.wait_for(lock, std::chrono::milliseconds(2));
-        }
-        // What is in when the wait ends shows now; what comes after, later.
-        lot = Lot::From(*fetch);
-        fetch->waiting = false;
-    }
-    fetch->arrived.notify_all();
+    m_fetch = std::make_unique<TDatasetFetch>(std::move(cursor), m_readWithRow);
+    // A short result is waited for: it is complete when this returns. What
+    // is in when the wait ends shows now; what comes after, later.
     QString error;
-    if (!store(std::move(lot), &error))
+    if (!store(m_fetch->TakeFirstRows(sizes.firstRows, sizes.budgetMs), &error))
         throw AppError(error);
     show();
     if (m_fetch)
         m_pollTimer.start(FirstPollMs);
 }
 
-bool TClientDataset::takeRows(QString *error)
-{
-    Lot lot;
-    {
-        const std::lock_guard lock(m_fetch->mutex);
-        lot = Lot::From(*m_fetch);
-    }
-    return store(std::move(lot), error);
-}
-
-bool TClientDataset::store(Lot &&lot, QString *error)
+bool TClientDataset::store(TDatasetFetch::Lot &&lot, QString *error)
 {
     if (lot.finished && !lot.error.isEmpty()) {
         // Part of a result must not pass for the whole.
@@ -460,7 +152,7 @@ void TClientDataset::poll()
     if (!m_fetch)
         return;
     QString error;
-    if (!takeRows(&error)) {
+    if (!store(m_fetch->Take(), &error)) {
         emit FetchFailed(error);
         return;
     }
@@ -476,12 +168,8 @@ bool TClientDataset::FetchAll()
 {
     if (!m_fetch)
         return true;
-    {
-        std::unique_lock lock(m_fetch->mutex);
-        m_fetch->arrived.wait(lock, [this] { return m_fetch->finished; });
-    }
     QString error;
-    if (!takeRows(&error)) {
+    if (!store(m_fetch->TakeAll(), &error)) {
         emit FetchFailed(error);
         return false;
     }
@@ -494,7 +182,7 @@ void TClientDataset::finishFetch()
 {
     m_pollTimer.stop();
     if (m_fetch) {
-        m_fetch->thread.join();
+        m_fetch->Join();
         m_fetch.reset();
     }
     // The last row is in: the snapshot has done its work.
@@ -506,19 +194,7 @@ void TClientDataset::stopFetch()
     m_pollTimer.stop();
     if (!m_fetch)
         return;
-    bool finished = false;
-    {
-        const std::lock_guard lock(m_fetch->mutex);
-        finished = m_fetch->finished;
-        m_fetch->stop = true;
-    }
-    m_fetch->arrived.notify_all();
-    // A thread still in the engine's work (a sort) ends in its own time; the
-    // data module waits for it before the connection closes.
-    if (finished || !m_data)
-        m_fetch->thread.join();
-    else
-        m_data->RetireReader(std::move(m_fetch->thread), m_fetch->done);
+    m_fetch->Stop(m_data);
     m_fetch.reset();
 }
 

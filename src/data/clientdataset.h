@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/datasetcolumn.h"
+#include "data/datasetfetch.h"
 #include "data/engineorder.h"
 
 #include <QAbstractTableModel>
@@ -102,22 +104,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 
-    // The stored values, column by column; filled by the reading code.
-    struct Column
-    {
-        int kind = 0;                    // TResultCursor::Kind
-        int type = QMetaType::QString;   // the type of its values
-        std::vector<bool> null;
-        std::vector<quint32> codes;      // texts: the number of the row's text
-        std::vector<QString> texts;      // texts: each once, numbered as met
-        std::vector<double> real;        // floating point
-        std::vector<qint64> whole;       // integers, Julian days, milliseconds
-        mutable std::vector<bool> blobRead;     // text blobs: read yet
-        mutable std::vector<QString> blobTexts; // text blobs: what was read
-        QVariant at(size_t row) const;
-        void take(Column &&rows);        // adds the rows at the end
-    };
-    struct Fetch;
+    // The stored values, column by column.
+    using Column = TDatasetColumn;
 
 signals:
     // The last row of an OpenInBatches arrived after OpenInBatches returned.
@@ -131,11 +119,9 @@ private:
     // Shows the rows stored so far: the first time as a new result, then as
     // rows inserted at the end.
     void show();
-    struct Lot;
-    // Takes the rows the reading thread has converted; false on failure
+    // Stores the rows the reading thread has converted; false on failure
     // (the dataset is then closed and error set).
-    bool takeRows(QString *error);
-    bool store(Lot &&lot, QString *error);
+    bool store(TDatasetFetch::Lot &&lot, QString *error);
     void poll();
     void stopFetch();
     void finishFetch();
@@ -167,6 +153,6 @@ private:
     std::vector<bool> m_readWithRow;       // by column: blobs read with the row
     mutable std::shared_ptr<TReadTransaction> m_transaction;
     QPointer<TdmData> m_data;
-    std::shared_ptr<Fetch> m_fetch; // the reading thread of an OpenInBatches
+    std::unique_ptr<TDatasetFetch> m_fetch; // the reading thread of an OpenInBatches
     QTimer m_pollTimer;
 };
