@@ -16,16 +16,16 @@
 #include <QToolTip>
 #include <QTreeWidget>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace {
-const QString ClientsSQL = QStringLiteral("SELECT * FROM CLIENT\r\n"
+const QString ClientsSQL = QStringLiteral("SELECT CL_PK, CL_NAME, CL_DEFAULTRATE FROM CLIENT\r\n"
                                           "  ORDER BY CL_NAME ASC\r\n");
-const QString TopProjectsSQL =
-    QStringLiteral("SELECT * FROM PROJECT\r\n"
-                   "  WHERE ((PR_PR = '') OR (PR_PR IS NULL)) AND (PR_CL = :CL_PK)\r\n");
-const QString SubProjectsSQL = QStringLiteral("SELECT * FROM PROJECT\r\n"
-                                              "  WHERE PR_PR = :PR_PK\r\n");
+const QString ProjectsSQL =
+    QStringLiteral("SELECT PR_PK, PR_CL, PR_PR, PR_NAME, PR_RATE FROM PROJECT\r\n");
 constexpr int RecordRole = Qt::UserRole;
 } // namespace
 
@@ -129,7 +129,7 @@ TSelectClientProjectForm::~TSelectClientProjectForm() = default;
 QTreeWidgetItem *TSelectClientProjectForm::addNode(QTreeWidgetItem *parent, const TTreeData &data)
 {
     m_records.push_back(data);
-    auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(ProjectTree);
+    auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem;
     item->setText(0, data.Name);
     item->setData(0, RecordRole, qulonglong(m_records.size() - 1));
     return item;
@@ -145,35 +145,54 @@ void TSelectClientProjectForm::BuildTree()
 {
     ProjectTree->clear();
     m_records.clear();
-    auto project = [](TSQLQuery &query) {
-        return TTreeData{query.FieldByName(QStringLiteral("PR_PK")).toString(),
-                         query.FieldByName(QStringLiteral("PR_NAME")).toString(),
-                         query.FieldByName(QStringLiteral("PR_RATE")).toDouble()};
+    // Every project read once, kept under its client (top-level projects) or
+    // its parent (sub-projects) in the order the table gives them. Keys
+    // compare as the database compares them: trailing blanks do not count.
+    const auto key = [](QString text) {
+        while (text.endsWith(QLatin1Char(' ')))
+            text.chop(1);
+        return text;
     };
-    TSQLQuery clients(*dmData), topProjects(*dmData), subProjects(*dmData);
+    using Projects = QHash<QString, std::vector<TTreeData>>;
+    Projects topProjects, subProjects;
+    const auto under = [](const Projects &projects, const QString &parent) {
+        static const std::vector<TTreeData> none;
+        const auto found = projects.constFind(parent);
+        return found == projects.cend() ? std::cref(none) : std::cref(*found);
+    };
+    TSQLQuery projects(*dmData);
+    projects.SetSQL(ProjectsSQL);
+    projects.Open();
+    while (projects.Next()) {
+        TTreeData project{projects.FieldByName(QStringLiteral("PR_PK")).toString(),
+                          projects.FieldByName(QStringLiteral("PR_NAME")).toString(),
+                          projects.FieldByName(QStringLiteral("PR_RATE")).toDouble()};
+        const QString parent = key(projects.FieldByName(QStringLiteral("PR_PR")).toString());
+        if (parent.isEmpty())
+            topProjects[key(projects.FieldByName(QStringLiteral("PR_CL")).toString())].push_back(std::move(project));
+        else if (IncludeSubProjects)
+            subProjects[parent].push_back(std::move(project));
+    }
+    projects.Close();
+
+    // The tree is built apart and handed to the view in one step.
+    QList<QTreeWidgetItem *> clientNodes;
+    TSQLQuery clients(*dmData);
     clients.SetSQL(ClientsSQL);
-    topProjects.SetSQL(TopProjectsSQL);
-    subProjects.SetSQL(SubProjectsSQL);
     clients.Open();
     while (clients.Next()) {
         const QString clientKey = clients.FieldByName(QStringLiteral("CL_PK")).toString();
         QTreeWidgetItem *clientNode = addNode(
             nullptr, {clientKey, clients.FieldByName(QStringLiteral("CL_NAME")).toString(),
                       clients.FieldByName(QStringLiteral("CL_DEFAULTRATE")).toDouble()});
-        // Each statement is prepared once and run again for every parent.
-        topProjects.ParamByName(QStringLiteral("CL_PK"), clientKey);
-        topProjects.Open();
-        while (topProjects.Next()) {
-            const TTreeData top = project(topProjects);
+        clientNodes << clientNode;
+        for (const TTreeData &top : under(topProjects, key(clientKey)).get()) {
             QTreeWidgetItem *topNode = addNode(clientNode, top);
-            if (!IncludeSubProjects)
-                continue;
-            subProjects.ParamByName(QStringLiteral("PR_PK"), top.Key);
-            subProjects.Open();
-            while (subProjects.Next())
-                addNode(topNode, project(subProjects));
+            for (const TTreeData &sub : under(subProjects, key(top.Key)).get())
+                addNode(topNode, sub);
         }
     }
+    ProjectTree->addTopLevelItems(clientNodes);
 }
 
 bool TSelectClientProjectForm::SelectNode(const QStringList &path)

@@ -69,6 +69,21 @@ private slots:
         QCOMPARE(tree(with.ProjectTree).first(), QString("Acme+"));
     }
 
+    // Projects of several clients stored interleaved, a sub-project stored
+    // before a sibling's parent, a parent key with a trailing blank (equal
+    // for the database): each under its own parent, in the order stored.
+    void projectsStayUnderTheirParents()
+    {
+        f->exec("INSERT INTO PROJECT (PR_PK, PR_CL, PR_PR, PR_NAME) VALUES ('{P-3}', '{C-B}', '', 'Gamma')");
+        f->exec("INSERT INTO PROJECT (PR_PK, PR_CL, PR_PR, PR_NAME) VALUES ('{P-2S}', '{C-A}', '{P-2} ', 'Beta Sub')");
+        f->exec("INSERT INTO PROJECT (PR_PK, PR_CL, PR_PR, PR_NAME) VALUES ('{P-1T}', '{C-A}', '{P-1}', 'Alpha Two')");
+        f->exec("INSERT INTO PROJECT (PR_PK, PR_CL, PR_PR, PR_NAME) VALUES ('{P-4}', '{C-A} ', NULL, 'Delta')");
+        TSelectClientProjectForm with(f->prompter, true);
+        QCOMPARE(tree(with.ProjectTree),
+                 (QStringList{"Acme+", "  Alpha+", "    Alpha Sub", "    Alpha Two", "  Beta+", "    Beta Sub",
+                              "  Delta", "Bravo+", "  Gamma"}));
+    }
+
     void choices_data()
     {
         QTest::addColumn<bool>("subProjects");
