@@ -25,6 +25,7 @@ void TSQLQuery::Close()
 void TSQLQuery::SetSQL(const QString &text)
 {
     m_query.reset();
+    m_record.clear();
     m_params.clear();
     m_text = text;
 }
@@ -54,10 +55,13 @@ void TSQLQuery::run()
             throw AppError(error);
         }
     }
+    m_record.clear();
     for (auto it = m_params.cbegin(); it != m_params.cend(); ++it)
         m_query->bindValue(QLatin1Char(':') + it.key(), it.value());
     if (!m_query->exec())
         throw AppError(databaseErrorText(m_query->lastError()));
+    // The driver builds the columns' description anew each time it is asked.
+    m_record = m_query->record();
 }
 
 void TSQLQuery::Open()
@@ -93,7 +97,7 @@ QVariant TSQLQuery::FieldByName(const QString &name) const
 {
     if (!m_query)
         return {};
-    const int index = m_query->record().indexOf(name);
+    const int index = m_record.indexOf(name);
     if (index < 0)
         throw AppError(QStringLiteral("Field '%1' not found").arg(name));
     return m_query->value(index);

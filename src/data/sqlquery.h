@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -44,6 +45,7 @@ private:
     QString m_text;
     QVariantMap m_params;
     std::unique_ptr<QSqlQuery> m_query;
+    QSqlRecord m_record; // the open result's columns
 };
 
 // Runs one statement that returns no rows, with its named parameters; returns
