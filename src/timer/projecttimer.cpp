@@ -40,6 +40,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSettings>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -50,6 +51,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 const QString TempProjectName = QStringLiteral("TEMP PROJECT");
@@ -404,7 +406,8 @@ void TProjectTimerFrame::LoadProjects(QAction *sender)
     if (sender == LoadActiveProjectsAction
         || (sender == ReloadAction && ProgramOptions->LoadProjects == QLatin1String("ACTIVE")))
         status = QStringLiteral("IN PROGRESS");
-    const QString sql = QStringLiteral("SELECT * FROM PROJECT\r\n"
+    // Only what the grid shows and a run needs: no notes or descriptions.
+    const QString sql = QStringLiteral("SELECT PR_PK, PR_CL, PR_NAME, PR_RATE, CL_NAME FROM PROJECT\r\n"
                                        "INNER JOIN CLIENT ON CL_PK = PR_CL\r\n"
                                        "WHERE PR_STATUS LIKE%1\r\n"
                                        "ORDER BY PR_NAME ASC\r\n")
@@ -428,6 +431,9 @@ void TProjectTimerFrame::LoadProjects(QAction *sender)
         item->setText(text);
         ProjectGrid->setItem(row, column, item);
     };
+    // Thousands of projects: the grid is told once, when every item is in,
+    // rather than once per item.
+    std::optional<QSignalBlocker> quiet(std::in_place, ProjectGrid->model());
     for (int row = 0; row < count; ++row) {
         auto value = [&](const char *field) { return ProjectDataset->Value(row, QLatin1String(field)); };
         const QString name = value("PR_NAME").toString();
@@ -443,6 +449,10 @@ void TProjectTimerFrame::LoadProjects(QAction *sender)
         place(row, ClientKeyColumn, value("PR_CL").toString());
         place(row, ClientNameColumn, value("CL_NAME").toString());
     }
+    quiet.reset();
+    if (count > 0)
+        emit ProjectGrid->model()->dataChanged(ProjectGrid->model()->index(0, 0),
+                                               ProjectGrid->model()->index(count - 1, ProjectGrid->columnCount() - 1));
     fitProjectNames();
     if (ProjectGrid->currentRow() < 0)
         ProjectGrid->setCurrentCell(0, ProjectNameColumn);
