@@ -5,7 +5,9 @@
 // record count label and the status bar right), and the longest stretch in
 // which the window handled no events; then the peak memory. Beside them, in
 // the same run, libfbclient's own fetch of the list's statement with and
-// without reading the text blobs. Each size runs in fresh processes.
+// without reading the text blobs; and the export of every row as CSV, next
+// to libfbclient's fetch with the blobs read. Each size runs in fresh
+// processes.
 //   zorvant-bench-listload [records] [runs]
 #include "peakmemory.h"
 #include "core/clock.h"
@@ -13,6 +15,7 @@
 #include "data/data.h"
 #include "data/sqlfilterclass.h"
 #include "framework/baselist.h"
+#include "framework/datasetexporter.h"
 #include "framework/listgridmodel.h"
 #include "screens/listcategories.h"
 #include "screens/listtimesheets.h"
@@ -26,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMap>
 #include <QProcess>
@@ -225,6 +229,18 @@ int child(int argc, char *argv[], const QString &folder, int records)
         std::fprintf(stderr, "%s: %s\n", phase->name,
                      qPrintable(frame->ListSQL.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).last()));
     }
+    // The whole list, every row in, exported as the Export command writes
+    // it: the file written as a stream from the rows in memory.
+    for (const auto &[format, name] : {std::pair{TDatasetExporter::Format::Csv, "csv"},
+                                      std::pair{TDatasetExporter::Format::CsvData, "csvdata"}}) {
+        const QString path = folder + QStringLiteral("/export.csv");
+        QElapsedTimer timer;
+        timer.start();
+        frame->DatasetExporter()->ExportToFile(format, path);
+        std::printf("export %s %.1f\n", name, timer.nsecsElapsed() / 1e6);
+        std::printf("exportmb %s %.1f\n", name, QFileInfo(path).size() / 1e6);
+        QFile::remove(path);
+    }
     std::printf("fetchblobs %.1f\n", withBlobs * 1000);
     for (const auto &[phase, start] : phases)
         std::printf("%s|first %.1f\n%s|all %.1f\n%s|gap %.1f\n%s|fetch %.1f\n%s|fetchfirst %.1f\n",
@@ -301,6 +317,11 @@ int main(int argc, char *argv[])
                     s[p + "|all"], l[p + "|all"], l[p + "|all"] / l[p + "|fetch"]);
         std::printf("    longest stretch w/o events:  %8.1f | %8.1f\n", s[p + "|gap"], l[p + "|gap"]);
     }
+    for (const char *format : {"csv", "csvdata"})
+        std::printf("  export as %-8s every row in, %6.1f MB: %8.1f | %8.1f   (%.2f x the fetch with blobs)\n",
+                    format, l[QStringLiteral("exportmb %1").arg(format)], s[QStringLiteral("export %1").arg(format)],
+                    l[QStringLiteral("export %1").arg(format)],
+                    l[QStringLiteral("export %1").arg(format)] / l["fetchblobs"]);
     std::printf("  peak memory, MB:               %8.1f | %8.1f\n", s["peak"], l["peak"]);
     return 0;
 }

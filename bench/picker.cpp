@@ -1,6 +1,6 @@
 // The client and project picker with sub-projects over a seeded database:
 // the time from its creation to its tree shown (offscreen), median of runs.
-//   zorvant-bench-picker [timesheet records to seed] [runs]
+//   zorvant-bench-picker [timesheet records to seed] [runs] [clients, eleven projects each]
 #include "common/appfixture.h"
 #include "screens/selectclientproject.h"
 #include "seeddata.h"
@@ -18,11 +18,12 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const int records = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
     const int runs = argc > 2 ? QByteArray(argv[2]).toInt() : 9;
+    const int clients = argc > 3 ? QByteArray(argv[3]).toInt() : 0;
 
     AppFixture fixture;
     QString error;
     SeedData::Counts counts;
-    if (!SeedData::seed(fixture.folder.databasePath(), records, &counts, &error)) {
+    if (!SeedData::seed(fixture.folder.databasePath(), records, &counts, &error, clients)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }

@@ -1,5 +1,5 @@
 // Fills a database with deterministic sample data:
-//   zorvant-seed <database file> <number of timesheet records>
+//   zorvant-seed <database file> <number of timesheet records> [clients]
 // The database is created from the schema when the file is absent.
 #include "createdatabase.h"
 #include "seeddata.h"
@@ -15,8 +15,10 @@ int main(int argc, char *argv[])
     const QStringList args = app.arguments();
     bool ok = false;
     const int records = args.value(2).toInt(&ok);
-    if (args.size() != 3 || !ok || records < 0) {
-        std::fprintf(stderr, "usage: zorvant-seed <database file> <number of timesheet records>\n");
+    bool clientsOk = true;
+    const int clients = args.size() > 3 ? args[3].toInt(&clientsOk) : 0;
+    if (args.size() < 3 || args.size() > 4 || !ok || records < 0 || !clientsOk || clients < 0) {
+        std::fprintf(stderr, "usage: zorvant-seed <database file> <number of timesheet records> [clients]\n");
         return 2;
     }
     QString error;
@@ -27,7 +29,7 @@ int main(int argc, char *argv[])
     QElapsedTimer timer;
     timer.start();
     SeedData::Counts counts;
-    if (!SeedData::seed(args[1], records, &counts, &error)) {
+    if (!SeedData::seed(args[1], records, &counts, &error, clients)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }

@@ -66,7 +66,7 @@ struct Project
 
 } // namespace
 
-bool seed(const QString &databasePath, int timesheets, Counts *counts, QString *error)
+bool seed(const QString &databasePath, int timesheets, Counts *counts, QString *error, int clientsWanted)
 {
     const QString name = QStringLiteral("seed");
     bool ok = false;
@@ -101,7 +101,7 @@ bool seed(const QString &databasePath, int timesheets, Counts *counts, QString *
                         return false;
                 }
 
-                const int clientCount = std::max(3, timesheets / 1000);
+                const int clientCount = clientsWanted > 0 ? clientsWanted : std::max(3, timesheets / 1000);
                 QStringList clients;
                 q.prepare("INSERT INTO CLIENT (CL_PK, CL_NAME, CL_CONTACT, CL_ADDRESSLINE1, "
                           "CL_SUBURB, CL_STATE, CL_POSTCODE, CL_PHONE, CL_EMAIL, CL_DEFAULTRATE, "
@@ -213,14 +213,14 @@ bool seed(const QString &databasePath, int timesheets, Counts *counts, QString *
     return ok;
 }
 
-bool PrepareProgramFolder(const QString &folder, int timesheets)
+bool PrepareProgramFolder(const QString &folder, int timesheets, int clients)
 {
     QDir().mkpath(folder + QStringLiteral("/reports"));
     const QString database = folder + QStringLiteral("/database/zorvantdb.fdb");
     QString error;
     Counts counts;
     if (!CreateDatabase::create(database, &error)
-        || (timesheets > 0 && !seed(database, timesheets, &counts, &error))) {
+        || (timesheets > 0 && !seed(database, timesheets, &counts, &error, clients))) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return false;
     }

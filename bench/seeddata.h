@@ -4,8 +4,9 @@
 
 // Fills a database with deterministic sample data: the given number of
 // timesheet records and, in proportion, clients (one per 1000 records, at
-// least 3), five projects per client with two sub-projects for every second
-// project, and 20 categories. The same count always gives the same rows.
+// least 3, or the number given), five projects per client with two
+// sub-projects for every second project (eleven per client), and 20
+// categories. The same counts always give the same rows.
 namespace SeedData {
 
 struct Counts
@@ -18,12 +19,13 @@ struct Counts
 
 // Opens the database file with its own connection. Returns false and sets
 // error on failure.
-bool seed(const QString &databasePath, int timesheets, Counts *counts, QString *error);
+bool seed(const QString &databasePath, int timesheets, Counts *counts, QString *error, int clients = 0);
 
 // A program folder for a benchmark: database/zorvantdb.fdb made from the
-// schema and seeded with the given number of records (none for 0), an empty
+// schema and seeded with the given number of records (none for 0; clients as
+// for seed), an empty
 // reports/, and the temporary-row scripts and the status list. Prints what
 // failed and returns false.
-bool PrepareProgramFolder(const QString &folder, int timesheets);
+bool PrepareProgramFolder(const QString &folder, int timesheets, int clients = 0);
 
 } // namespace SeedData

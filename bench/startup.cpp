@@ -1,5 +1,7 @@
 // Times start-up to the main window shown (offscreen), on an empty database
-// and on one with 100 000 timesheet records; each run is a fresh process.
+// and on one with 100 000 timesheet records; then on 1 000 records among 99
+// projects and among 9 999 projects (a consultancy after ten years). Each run
+// is a fresh process.
 //   zorvant-bench-startup [records] [runs]
 #include "app/main.h"
 #include "core/clock.h"
@@ -69,25 +71,31 @@ int main(int argc, char *argv[])
     const int records = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
     const int runs = argc > 2 ? QByteArray(argv[2]).toInt() : 7;
     QTemporaryDir dir;
-    const QString empty = dir.filePath("empty"), full = dir.filePath("full");
+    // Eleven projects per client.
+    const QString empty = dir.filePath("empty"), full = dir.filePath("full"),
+                  few = dir.filePath("few"), many = dir.filePath("many");
     QElapsedTimer seeding;
     seeding.start();
-    if (!SeedData::PrepareProgramFolder(empty, 0) || !SeedData::PrepareProgramFolder(full, records))
+    if (!SeedData::PrepareProgramFolder(empty, 0) || !SeedData::PrepareProgramFolder(full, records)
+        || !SeedData::PrepareProgramFolder(few, 1000, 9) || !SeedData::PrepareProgramFolder(many, 1000, 909))
         return 1;
     std::printf("prepared in %.1f s\n", seeding.elapsed() / 1000.0);
 
     const QString program = QCoreApplication::applicationFilePath();
-    timedRun(program, empty); // warm the file cache once
-    timedRun(program, full);
-    QList<double> emptyRuns, fullRuns;
-    for (int i = 0; i < runs; ++i) {
-        emptyRuns << timedRun(program, empty);
-        fullRuns << timedRun(program, full);
-    }
-    const double e = median(emptyRuns), f = median(fullRuns);
+    const QStringList folders = {empty, full, few, many};
+    for (const QString &folder : folders)
+        timedRun(program, folder); // warm the file cache once
+    QList<QList<double>> times(folders.size());
+    for (int i = 0; i < runs; ++i)
+        for (qsizetype f = 0; f < folders.size(); ++f)
+            times[f] << timedRun(program, folders[f]);
+    const double e = median(times[0]), f = median(times[1]), p = median(times[2]), m = median(times[3]);
     std::printf("start-up to main window shown, median of %d runs:\n", runs);
     std::printf("  empty database:          %7.1f ms\n", e);
     std::printf("  %6d timesheet records: %7.1f ms\n", records, f);
     std::printf("  ratio:                   %7.2f\n", f / e);
+    std::printf("  1 000 records, 99 projects:    %7.1f ms\n", p);
+    std::printf("  1 000 records, 9 999 projects: %7.1f ms\n", m);
+    std::printf("  ratio:                         %7.2f\n", m / p);
     return 0;
 }
