@@ -45,6 +45,9 @@ double hours(qint64 msecs)
 }
 
 // A name short enough for an axis beside a bar.
+// The least height of a breakdown's chart, in pixels.
+constexpr int ShareChartHeight = 210;
+
 QString axisName(const QString &name)
 {
     constexpr int Longest = 24;
@@ -66,7 +69,7 @@ TSummaryFrame::TSummaryFrame(Prompter &prompter, Clock &clock, QWidget *parent)
     layout->setContentsMargins(4, 4, 4, 4);
 
     // The chooser row: the period, its days, and what to do with the charts.
-    auto *row = new QHBoxLayout;
+    m_chooser = new QGridLayout;
     auto *periodCaption = new QLabel(QStringLiteral("&Period:"), this);
     PeriodCombo = new QComboBox(this);
     PeriodCombo->setObjectName(QStringLiteral("PeriodCombo"));
@@ -90,17 +93,22 @@ TSummaryFrame::TSummaryFrame(Prompter &prompter, Clock &clock, QWidget *parent)
     SaveChartButton->setObjectName(QStringLiteral("SaveChartButton"));
     PrintButton = new QPushButton(QStringLiteral("P&rint"), this);
     PrintButton->setObjectName(QStringLiteral("PrintButton"));
-    row->addWidget(periodCaption);
-    row->addWidget(PeriodCombo);
-    row->addSpacing(8);
-    row->addWidget(fromCaption);
-    row->addWidget(FromDate);
-    row->addWidget(toCaption);
-    row->addWidget(ToDate);
-    row->addStretch(1);
-    row->addWidget(SaveChartButton);
-    row->addWidget(PrintButton);
-    layout->addLayout(row);
+    int column = 0;
+    for (QWidget *widget : std::initializer_list<QWidget *>{periodCaption, PeriodCombo, fromCaption, FromDate,
+                                                            toCaption, ToDate})
+        m_chooser->addWidget(widget, 0, column++);
+    // The buttons' width does not count in the page's least width: when
+    // the row is too narrow they go below the dates (see arrangeChooser).
+    m_chooserButtons = new QWidget(this);
+    m_chooserButtons->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    auto *buttons = new QHBoxLayout(m_chooserButtons);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->addStretch(1);
+    buttons->addWidget(SaveChartButton);
+    buttons->addWidget(PrintButton);
+    m_chooser->addWidget(m_chooserButtons, 0, column);
+    m_chooser->setColumnStretch(column, 1);
+    layout->addLayout(m_chooser);
 
     // What Save Chart and Print draw: the period, its figures and the charts.
     m_content = new QWidget;
@@ -146,9 +154,9 @@ TSummaryFrame::TSummaryFrame(Prompter &prompter, Clock &clock, QWidget *parent)
         return view;
     };
     HoursChart = makeChart("HoursChart", QStringLiteral("Hours by day and client"), 230);
-    ClientChart = makeChart("ClientChart", QStringLiteral("Hours by client"), 210);
-    ProjectChart = makeChart("ProjectChart", QStringLiteral("Hours by project"), 210);
-    CategoryChart = makeChart("CategoryChart", QStringLiteral("Hours by category"), 210);
+    ClientChart = makeChart("ClientChart", QStringLiteral("Hours by client"), ShareChartHeight);
+    ProjectChart = makeChart("ProjectChart", QStringLiteral("Hours by project"), ShareChartHeight);
+    CategoryChart = makeChart("CategoryChart", QStringLiteral("Hours by category"), ShareChartHeight);
     // Two breakdowns side by side, the projects (the longest names) below
     // across the page: every name stays readable in a window of 1024 pixels.
     content->addWidget(HoursChart, 2, 0, 1, 2);
@@ -247,6 +255,35 @@ void TSummaryFrame::showEvent(QShowEvent *event)
         guarded(m_prompter, [this] { Refresh(); });
 }
 
+void TSummaryFrame::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    arrangeChooser();
+}
+
+void TSummaryFrame::arrangeChooser()
+{
+    // Save Chart and Print go below the dates when the row is too narrow
+    // for them all (a small window, a large font or scaling): squeezed,
+    // the boxes would lie over each other.
+    const int spacing = std::max(0, m_chooser->horizontalSpacing());
+    int needed = m_chooserButtons->layout()->minimumSize().width();
+    for (int i = 0; i < m_chooser->count(); ++i)
+        if (QWidget *widget = m_chooser->itemAt(i)->widget(); widget && widget != m_chooserButtons)
+            needed += widget->sizeHint().width() + spacing;
+    const QMargins margins = layout()->contentsMargins();
+    const bool wrap = width() < needed + margins.left() + margins.right();
+    if (wrap == m_chooserWrapped)
+        return;
+    m_chooserWrapped = wrap;
+    const int columns = m_chooser->columnCount();
+    m_chooser->removeWidget(m_chooserButtons);
+    if (wrap)
+        m_chooser->addWidget(m_chooserButtons, 1, 0, 1, -1);
+    else
+        m_chooser->addWidget(m_chooserButtons, 0, columns - 1);
+}
+
 void TSummaryFrame::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
@@ -317,6 +354,19 @@ void styleAxis(QAbstractAxis *axis, const QPalette &palette, const QFont &font)
     axis->setLabelsFont(font);
 }
 
+// An axis of hours from none to a little past the highest value, its ticks
+// on round numbers; a short period's ticks fall between whole hours, and are
+// written with their tenths rather than as the same hour twice.
+QValueAxis *hoursAxis(double highest)
+{
+    auto *axis = new QValueAxis;
+    axis->setRange(0, std::max(1.0, highest));
+    axis->applyNiceNumbers();
+    const double step = (axis->max() - axis->min()) / std::max(1, axis->tickCount() - 1);
+    axis->setLabelFormat(step < 1 ? QStringLiteral("%.1f") : QStringLiteral("%.0f"));
+    return axis;
+}
+
 } // namespace
 
 void TSummaryFrame::buildHoursChart()
@@ -350,18 +400,23 @@ void TSummaryFrame::buildHoursChart()
             set->setBrush(QBrush(set->color(), Qt::BDiagPattern));
         }
 
+    // Many bars get short captions: the day of the month, or the month
+    // alone when every bar is of one year (the heading names it).
     const QLocale locale;
     const bool compact = m_summary.bars.size() > 10;
+    const bool oneYear = !m_summary.bars.isEmpty()
+                         && m_summary.bars.first().year() == m_summary.bars.last().year();
     QStringList captions;
-    for (const QDate &bar : m_summary.bars)
-        captions << (m_summary.step == SummaryPeriod::Days && compact
-                         ? locale.toString(bar, QStringLiteral("d"))
-                         : SummaryPeriod::BarCaption(bar, m_summary.step));
+    for (const QDate &bar : m_summary.bars) {
+        if (compact && m_summary.step == SummaryPeriod::Days)
+            captions << locale.toString(bar, QStringLiteral("d"));
+        else if (compact && oneYear && m_summary.step == SummaryPeriod::Months)
+            captions << locale.toString(bar, QStringLiteral("MMM"));
+        else
+            captions << SummaryPeriod::BarCaption(bar, m_summary.step);
+    }
     auto *axisX = new QBarCategoryAxis;
     axisX->append(captions);
-    auto *axisY = new QValueAxis;
-    axisY->setLabelFormat(QStringLiteral("%.0f"));
-    axisY->setTitleText(QStringLiteral("Hours"));
     double highest = 0;
     for (int bar = 0; bar < m_summary.bars.size(); ++bar) {
         double total = 0;
@@ -369,15 +424,16 @@ void TSummaryFrame::buildHoursChart()
             total += hours(layer.msecs.value(bar));
         highest = std::max(highest, total);
     }
-    axisY->setRange(0, std::max(1.0, highest));
-    axisY->applyNiceNumbers();
+    auto *axisY = hoursAxis(highest);
+    axisY->setTitleText(QStringLiteral("Hours"));
     for (QAbstractAxis *axis : {static_cast<QAbstractAxis *>(axisX), static_cast<QAbstractAxis *>(axisY)})
         styleAxis(axis, palette(), font());
     chart->addAxis(axisX, Qt::AlignBottom);
     chart->addAxis(axisY, Qt::AlignLeft);
     series->attachAxis(axisX);
     series->attachAxis(axisY);
-    chart->legend()->setAlignment(Qt::AlignRight);
+    // Below the bars: the clients' names take no width from them.
+    chart->legend()->setAlignment(Qt::AlignBottom);
     chart->legend()->setVisible(!m_summary.layers.isEmpty());
     replaceChart(HoursChart, chart);
 }
@@ -420,10 +476,7 @@ void TSummaryFrame::buildShareChart(QChartView *view, const QString &title,
     set->setLabelFont(font());
     auto *axisY = new QBarCategoryAxis;
     axisY->append(names);
-    auto *axisX = new QValueAxis;
-    axisX->setRange(0, std::max(1.0, highest));
-    axisX->applyNiceNumbers();
-    axisX->setLabelFormat(QStringLiteral("%.0f"));
+    auto *axisX = hoursAxis(highest);
     for (QAbstractAxis *axis : {static_cast<QAbstractAxis *>(axisX), static_cast<QAbstractAxis *>(axisY)})
         styleAxis(axis, palette(), font());
     chart->addAxis(axisY, Qt::AlignLeft);
@@ -431,6 +484,11 @@ void TSummaryFrame::buildShareChart(QChartView *view, const QString &title,
     series->attachAxis(axisY);
     series->attachAxis(axisX);
     chart->legend()->setVisible(false);
+    // Each name needs about two lines of its own (the chart adds margins
+    // to a label), or it is written as "...":
+    // the view grows with the number of bars (the page scrolls).
+    const int line = QFontMetrics(font()).height();
+    view->setMinimumHeight(std::max(ShareChartHeight, int(shares.size()) * 2 * line + 6 * line));
     replaceChart(view, chart);
 }
 

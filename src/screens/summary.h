@@ -15,6 +15,7 @@ class Prompter;
 class QChart;
 class QChartView;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QPaintDevice;
 class QPushButton;
@@ -85,9 +86,11 @@ signals:
 protected:
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     enum Breakdown { ByClient, ByProject, ByCategory };
+    void arrangeChooser();
     void periodChosen();
     void datesEdited();
     void build();
@@ -103,6 +106,9 @@ private:
 
     Prompter &m_prompter;
     Clock &m_clock;
+    QGridLayout *m_chooser;   // the period, its days, Save Chart and Print
+    QWidget *m_chooserButtons;     // Save Chart and Print
+    bool m_chooserWrapped = false; // Save Chart and Print below the dates
     QWidget *m_content;       // what Save Chart and Print draw
     QScrollArea *m_scroll;
     SummaryPeriod::Range m_range;

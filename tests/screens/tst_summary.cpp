@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QStackedBarSeries>
 #include <QtTest>
+#include <QValueAxis>
 
 // The Summary page over a fixed week of records: Monday 28 September to
 // Sunday 4 October 2026, over a month's end; the clock stands on Thursday
@@ -212,7 +213,7 @@ private slots:
     void saveChartAndPrint()
     {
         const QString base = f->folder.path() + "chart";
-        for (const QString suffix : {QString(".png"), QString(".svg"), QString(".pdf")}) {
+        for (const QString &suffix : {QString(".png"), QString(".svg"), QString(".pdf")}) {
             f->prompter.fileNames.enqueue(base + suffix);
             QTest::mouseClick(frame->SaveChartButton, Qt::LeftButton);
             QFile file(base + suffix);
@@ -256,6 +257,34 @@ private slots:
         QCOMPARE(frame->HoursChart->chart()->backgroundBrush().color(), light.color(QPalette::Base));
     }
 
+    // In a narrow page Save Chart and Print go below the dates rather than
+    // over them; in a wide one they share the row.
+    void theChooserRowFitsANarrowPage()
+    {
+        const auto place = [this](QWidget *w) { return QRect(w->mapTo(frame, QPoint()), w->size()); };
+        const auto apart = [&] {
+            const QList<QWidget *> row = {frame->PeriodCombo, frame->FromDate, frame->ToDate,
+                                          frame->SaveChartButton, frame->PrintButton};
+            for (QWidget *a : row)
+                for (QWidget *b : row)
+                    if (a != b && place(a).intersects(place(b)))
+                        return false;
+            return place(frame->PrintButton).right() < frame->width();
+        };
+        // Room for the period and its dates with their captions, not for
+        // the buttons too.
+        int dates = 0;
+        for (QLabel *caption : frame->findChildren<QLabel *>())
+            if (QWidget *box = caption->buddy(); box == frame->PeriodCombo || box == frame->FromDate || box == frame->ToDate)
+                dates += caption->sizeHint().width() + box->sizeHint().width() + 12;
+        frame->resize(dates + 40, 600);
+        QTRY_VERIFY(place(frame->SaveChartButton).top() > place(frame->ToDate).bottom());
+        QVERIFY(apart());
+        frame->resize(1200, 600);
+        QTRY_COMPARE(place(frame->SaveChartButton).top() < place(frame->ToDate).bottom(), true);
+        QVERIFY(apart());
+    }
+
     void emptyAndUnfinishedPeriods()
     {
         // Days chosen the wrong way round are put right; a period without
@@ -266,6 +295,15 @@ private slots:
         QCOMPARE(frame->Period().from, QDate(2026, 1, 1));
         QCOMPARE(plain(frame->WorkedLabel), QString("Hours worked: 0:00"));
         QCOMPARE(plain(frame->RecordsLabel), QString("Records: 0"));
+        // The empty chart's hours are written apart (0.0, 0.2, ...), not as
+        // 0, 0, 0, 1, 1, 1.
+        auto *hours = qobject_cast<QValueAxis *>(frame->HoursChart->chart()->axes(Qt::Vertical).first());
+        QVERIFY(hours);
+        QStringList ticks;
+        for (int i = 0; i < hours->tickCount(); ++i)
+            ticks << QString::asprintf(qPrintable(hours->labelFormat()),
+                                       hours->min() + i * (hours->max() - hours->min()) / (hours->tickCount() - 1));
+        QCOMPARE(QSet<QString>(ticks.begin(), ticks.end()).size(), ticks.size());
         TypeInto(frame->ToDate, "");
         QVERIFY(!frame->Period().isValid());
         QVERIFY(frame->TitleLabel->text().contains("choose the first and the last day"));
