@@ -1,8 +1,9 @@
 // A timesheet report over a seeded database rendered to PDF: the time of a
 // plain fetch of the rows (through the Qt driver, every value read), of
 // libfbclient's own fetch with and without the text blobs, of the report
-// query into memory, of laying out the pages (which reads the notes) and of
-// writing the PDF, the page count and the peak memory.
+// query into memory, of laying out the first page as the preview does, of
+// laying out all pages (which reads the notes) and of writing the PDF, the
+// page count and the peak memory.
 //   zorvant-bench-reportpdf [records]
 #include "peakmemory.h"
 #include "core/clock.h"
@@ -86,8 +87,12 @@ int main(int argc, char *argv[])
             dmData->ReporterGetValue(name, value,
                                      [&report](const QString &field) { return report.FieldValue(field); });
         });
+        // As the preview lays it out: the first page, then the rest.
         timer.restart();
-        report.PrepareReport();
+        report.StartReport();
+        report.PrepareFirstPage();
+        const double firstPageSeconds = timer.nsecsElapsed() / 1e9;
+        report.ContinueReport(-1);
         const double prepareSeconds = timer.nsecsElapsed() / 1e9;
         timer.restart();
         report.ExportPdf(dir.filePath("report.pdf"));
@@ -99,6 +104,8 @@ int main(int argc, char *argv[])
         std::printf("  libfbclient's own fetch:    %6.2f s without the blobs, %.2f s reading them\n",
                     nativeSeconds, nativeBlobSeconds);
         std::printf("  report query into memory:   %6.2f s\n", querySeconds);
+        std::printf("  first page ready:           %6.2f s after the rows are in (%.3f x the whole layout)\n",
+                    firstPageSeconds, firstPageSeconds / prepareSeconds);
         std::printf("  pages laid out:             %6.2f s (%d pages, page model %.1f MB)\n",
                     prepareSeconds, report.Document().PageCount(),
                     report.Document().MemoryUsage() / 1048576.0);

@@ -401,16 +401,24 @@ void TestReportEngine::cancelledPreparationShowsNothing()
 void TestReportEngine::cancelledPdfLeavesNoFile_data()
 {
     QTest::addColumn<QByteArray>("before"); // in the file; empty: no file
+    QTest::addColumn<bool>("laidOut");      // the preview laid out every page before
+    QTest::addColumn<QString>("cancelled"); // the progress cancelled
 
-    QTest::newRow("new file") << QByteArray();
-    QTest::newRow("file replaced") << QByteArray("the earlier report");
+    const QString writing = QStringLiteral("Saving the report as PDF...");
+    const QString layingOut = QStringLiteral("Preparing the report...");
+    QTest::newRow("new file") << QByteArray() << true << writing;
+    QTest::newRow("file replaced") << QByteArray("the earlier report") << true << writing;
+    QTest::newRow("new file, pages still laid out") << QByteArray() << false << layingOut;
+    QTest::newRow("file replaced, pages still laid out") << QByteArray("the earlier report") << false << layingOut;
 }
 
-// Saving as PDF stopped halfway leaves no partial file, and a file of the
-// same name as it was.
+// Saving as PDF stopped halfway, or while the pages left are laid out first,
+// leaves no partial file, and a file of the same name as it was.
 void TestReportEngine::cancelledPdfLeavesNoFile()
 {
     QFETCH(QByteArray, before);
+    QFETCH(bool, laidOut);
+    QFETCH(QString, cancelled);
     const TMemoryDataSource rows = numberedRows(200);
     TReport report;
     report.SetLayout(layoutOf(band(QStringLiteral("data"), QStringLiteral("[N]"))));
@@ -428,6 +436,8 @@ void TestReportEngine::cancelledPdfLeavesNoFile()
     prompter.fileNames.enqueue(pdf);
     QString status;
     prompter.dialogScripts.enqueue([&](QDialog &dialog) {
+        while (laidOut && static_cast<TReportPreview &>(dialog).LayOutSlice()) {
+        }
         clock.stepEachReading(100);
         prompter.cancelProgress = true;
         dialog.findChild<QAction *>(QStringLiteral("ExportPdfAction"))->trigger();
@@ -436,7 +446,7 @@ void TestReportEngine::cancelledPdfLeavesNoFile()
 
     QVERIFY(report.ShowReport(prompter));
 
-    QCOMPARE(prompter.progressTexts, QStringList({"Saving the report as PDF..."}));
+    QCOMPARE(prompter.progressTexts, QStringList({cancelled}));
     QCOMPARE(status, QStringLiteral("Saving was cancelled; no file was written."));
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
              before.isEmpty() ? QStringList() : QStringList({"rows.pdf"}));

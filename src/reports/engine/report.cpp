@@ -12,13 +12,14 @@
 #include <QImage>
 #include <QTextLayout>
 
+#include <limits>
 #include <optional>
 
 namespace {
 
-// Stand-ins for the page number and the page count until the page is known.
+// The stand-in for the page number until the page is known.
 constexpr QChar PageMarker(0xE000);
-constexpr QChar PagesMarker(0xE001);
+constexpr QChar PagesMarker = ReportPagesMarker;
 
 // A piece of an object's text: literal text, a data column, one of the
 // engine's own values, or a variable asked of the value handler.
@@ -234,38 +235,53 @@ public:
         m_bodyBottom = m_paperBottom - m_pageFooter.height();
     }
 
-    // Each row's group footers are known before the row is placed, so the
-    // row keeps them on its page. False when progress answered false.
-    bool run(const std::function<bool(qint64, qint64)> &progress)
+    // Starts the walk: the first page with the title and the page header.
+    void begin()
     {
         const TReportDataSource *source = m_report.m_source;
-        const int rows = source ? source->RecordCount() : 0;
-        m_report.m_currentRow = rows > 0 ? 0 : -1;
+        m_rows = source ? source->RecordCount() : 0;
+        m_report.m_currentRow = m_rows > 0 ? 0 : -1;
         startPage();
-        std::vector<QString> keys = rows > 0 ? groupKeys(0) : std::vector<QString>();
-        size_t opening = 0; // the outermost group that starts with the row
-        for (int row = 0; row < rows; ++row) {
-            if (progress && !progress(row, rows))
+        m_keys = m_rows > 0 ? groupKeys(0) : std::vector<QString>();
+    }
+
+    // Places up to rows more rows (all that are left when negative), and
+    // after the last one the summary, and fills in the page count; stops
+    // early once the document holds pages pages. Each row's group footers
+    // are known before the row is placed, so the row keeps them on its page.
+    // False when progress answered false; the walk can go on from there.
+    bool step(qint64 rows, int pages, const std::function<bool(qint64, qint64)> &progress)
+    {
+        for (; m_row < m_rows && rows != 0 && m_document.PageCount() < pages; ++m_row, --rows) {
+            if (progress && !progress(m_row, m_rows))
                 return false;
             std::vector<QString> next;
             size_t ending = 0; // the outermost group that ends with the row
-            if (row + 1 < rows) {
-                next = groupKeys(row + 1);
-                ending = firstChange(keys, next);
+            if (m_row + 1 < m_rows) {
+                next = groupKeys(m_row + 1);
+                ending = firstChange(m_keys, next);
             }
-            m_report.m_currentRow = row;
+            m_report.m_currentRow = m_row;
             const double footers = footersHeight(ending);
-            openGroups(opening, footers);
+            openGroups(m_opening, footers);
             placeBand(m_data, footers);
             closeGroups(ending);
-            keys = std::move(next);
-            opening = ending;
+            m_keys = std::move(next);
+            m_opening = ending;
         }
+        if (m_row < m_rows || m_document.complete)
+            return true;
+        m_report.m_currentRow = m_rows - 1;
         placeBand(m_summary);
         finishPage();
         resolvePageCount();
+        m_document.complete = true;
         return true;
     }
+
+    bool complete() const { return m_document.complete; }
+    qint64 rowsDone() const { return m_row; }
+    qint64 rowsTotal() const { return m_rows; }
 
 private:
     CompiledBand compile(const TReportBand &band)
@@ -730,6 +746,12 @@ private:
     bool m_afterHeader = false; // the last band placed is a group header, which kept room for the next
     size_t m_openGroups = 0; // groups whose header printed and whose footer did not yet
     std::vector<std::pair<int, size_t>> m_pageCountRuns; // runs that print [PAGES]
+
+    // Where the walk stands between steps.
+    int m_rows = 0;
+    int m_row = 0;                // the next row to place
+    std::vector<QString> m_keys;  // the group keys of the next row
+    size_t m_opening = 0;         // the outermost group that starts with the next row
 };
 
 namespace {
@@ -763,7 +785,7 @@ QVariant TReport::FieldValue(const QString &fieldName) const
     return m_source->Value(m_currentRow, *field);
 }
 
-bool TReport::PrepareReport(const std::function<bool(qint64, qint64)> &progress)
+void TReport::indexFields()
 {
     if (!m_hasLayout)
         throw AppError(QStringLiteral("No report layout has been loaded."));
@@ -773,28 +795,96 @@ bool TReport::PrepareReport(const std::function<bool(qint64, qint64)> &progress)
         for (int i = 0; i < names.size(); ++i)
             m_fieldIndex.insert(names[i].toUpper(), i);
     }
+}
+
+std::unique_ptr<TReportDocument> TReport::newDocument() const
+{
     auto document = std::make_unique<TReportDocument>();
     document->title = m_layout.name;
     document->pageSize = m_layout.pageSize;
     document->orientation = m_layout.orientation;
-    // No row is current outside the preparation, also when the handler throws.
-    struct RowReset
-    {
-        int &row;
-        ~RowReset() { row = -1; }
-    } reset{m_currentRow};
-    if (!TReportBuilder(*this, *document).run(progress))
+    document->complete = false;
+    return document;
+}
+
+namespace {
+// No row is current outside the layout, also when the handler throws.
+struct RowReset
+{
+    int &row;
+    ~RowReset() { row = -1; }
+};
+} // namespace
+
+bool TReport::PrepareReport(const Progress &progress)
+{
+    indexFields();
+    auto document = newDocument();
+    RowReset reset{m_currentRow};
+    TReportBuilder builder(*this, *document);
+    builder.begin();
+    if (!builder.step(-1, std::numeric_limits<int>::max(), progress))
         return false;
+    m_builder.reset();
     m_document = std::move(document);
     return true;
 }
 
+void TReport::StartReport()
+{
+    indexFields();
+    m_builder.reset();
+    m_document = newDocument();
+    RowReset reset{m_currentRow};
+    m_builder = std::make_unique<TReportBuilder>(*this, *m_document);
+    m_builder->begin();
+}
+
+bool TReport::layOut(qint64 rows, int pages, const Progress &progress)
+{
+    if (!m_builder)
+        return true;
+    RowReset reset{m_currentRow};
+    if (!m_builder->step(rows, pages, progress))
+        return false;
+    if (m_builder->complete())
+        m_builder.reset();
+    return true;
+}
+
+bool TReport::ContinueReport(qint64 rows, const Progress &progress)
+{
+    return layOut(rows, std::numeric_limits<int>::max(), progress);
+}
+
+bool TReport::PrepareFirstPage(const Progress &progress)
+{
+    return layOut(-1, 2, progress);
+}
+
+qint64 TReport::RowsLaidOut() const
+{
+    return m_builder ? m_builder->rowsDone() : RowCount();
+}
+
+qint64 TReport::RowCount() const
+{
+    return m_builder ? m_builder->rowsTotal() : (m_source ? m_source->RecordCount() : 0);
+}
+
 bool TReport::ShowReport(Prompter &prompter, QWidget *parent)
 {
-    TaskProgress progress(prompter, *m_clock, QStringLiteral("Preparing the report..."));
-    if (!PrepareReport(progress.callback()))
-        return false;
-    ShowPreparedReport(prompter, parent);
+    StartReport();
+    {
+        TaskProgress progress(prompter, *m_clock, QStringLiteral("Preparing the report..."));
+        if (!PrepareFirstPage(progress.callback())) {
+            m_builder.reset();
+            return false;
+        }
+    }
+    TReportPreview preview(*this, prompter, *m_clock, parent);
+    preview.SetDefaultPrinterPaper(m_printerPaper);
+    prompter.runDialog(preview);
     return true;
 }
 
@@ -805,12 +895,14 @@ void TReport::ShowPreparedReport(Prompter &prompter, QWidget *parent)
     prompter.runDialog(preview);
 }
 
-void TReport::ExportPdf(const QString &fileName) const
+void TReport::ExportPdf(const QString &fileName)
 {
+    ContinueReport(-1);
     ReportOutput::ExportPdf(*m_document, fileName);
 }
 
-void TReport::Print() const
+void TReport::Print()
 {
+    ContinueReport(-1);
     ReportOutput::Print(*m_document, m_printerPaper);
 }

@@ -14,6 +14,7 @@
 class Clock;
 class Prompter;
 class QWidget;
+class TReportBuilder;
 
 // A report object: a layout, the rows it walks and the handler it asks for
 // the values of variables. PrepareReport walks the rows once, in order, and
@@ -55,24 +56,48 @@ public:
     // A column of the current row; invalid without a row or such a column.
     QVariant FieldValue(const QString &fieldName) const;
 
+    using Progress = std::function<bool(qint64 done, qint64 total)>;
+
     // Throws AppError when no layout was loaded. progress hears of each row;
     // when it answers false the preparation stops, returns false and the
     // pages prepared before stay.
-    bool PrepareReport(const std::function<bool(qint64 done, qint64 total)> &progress = {});
+    bool PrepareReport(const Progress &progress = {});
     const TReportDocument &Document() const { return *m_document; }
 
-    // Prepares the pages, under a progress window when it takes long, and
-    // shows them in the modal preview; nothing is shown when the user
-    // cancels the preparation (false then).
+    // The pages laid out a part at a time, so the first ones can be shown
+    // while the rest are laid out: StartReport begins a new document (throws
+    // AppError when no layout was loaded), each ContinueReport lays out up
+    // to rows more rows (all that are left when negative) and, after the
+    // last, finishes the document. The handler is asked in the same order
+    // as by PrepareReport, so the pages come out the same. ContinueReport
+    // answers false when progress stopped it; the layout can go on later.
+    void StartReport();
+    bool ContinueReport(qint64 rows, const Progress &progress = {});
+    // Lays out until the first page is done (or the report, when shorter).
+    bool PrepareFirstPage(const Progress &progress = {});
+    bool ReportComplete() const { return m_document->complete; }
+    qint64 RowsLaidOut() const;
+    qint64 RowCount() const;
+
+    // Lays out the first page, under a progress window when that takes
+    // long, and shows the pages in the modal preview, which lays out the
+    // rest while it shows; nothing is shown when the user cancels before
+    // the first page is done (false then).
     bool ShowReport(Prompter &prompter, QWidget *parent = nullptr);
     void ShowPreparedReport(Prompter &prompter, QWidget *parent = nullptr);
 
-    // Both throw AppError when the output cannot be written.
-    void ExportPdf(const QString &fileName) const;
-    void Print() const; // the default printer, no print dialog
+    // Both lay out what is left of the report first, and throw AppError
+    // when the output cannot be written.
+    void ExportPdf(const QString &fileName);
+    void Print(); // the default printer, no print dialog
 
 private:
     friend class TReportBuilder;
+
+    void indexFields(); // throws AppError without a layout
+    std::unique_ptr<TReportDocument> newDocument() const;
+    // Lays out up to rows rows, stopping once the document holds pages pages.
+    bool layOut(qint64 rows, int pages, const Progress &progress);
 
     TReportLayout m_layout;
     bool m_hasLayout = false;
@@ -83,4 +108,5 @@ private:
     int m_currentRow = -1;
     QHash<QString, int> m_fieldIndex; // upper-case column name -> column
     std::unique_ptr<TReportDocument> m_document;
+    std::unique_ptr<TReportBuilder> m_builder; // while the document is laid out in parts
 };

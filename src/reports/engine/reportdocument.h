@@ -11,6 +11,9 @@
 // their box, so a frame or a background never touches them.
 constexpr double ReportTextInset = 0.6;
 
+// Stands in a run's text for the page count until the last page is laid out.
+constexpr QChar ReportPagesMarker(0xE001);
+
 // One prepared page: positioned text runs and lines, in millimetres from the
 // paper's top-left corner. The texts of all runs share one buffer, so a page
 // of fifty rows costs a few kilobytes.
@@ -56,6 +59,9 @@ public:
     QString title;
     QPageSize pageSize{QPageSize::A4};
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    // False while pages are still being added; the page count that runs
+    // print is filled in when the last page is done.
+    bool complete = true;
 
     QSizeF PaperSize() const; // millimetres, turned for landscape
     int PageCount() const { return int(m_pages.size()); }

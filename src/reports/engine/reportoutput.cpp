@@ -112,10 +112,13 @@ void TPageRenderer::Draw(QPainter &painter, int pageIndex, const QRectF &target)
         // Wrapping texts come as one run per line, broken while the pages
         // were prepared, so no text wraps here.
         const QStringView text = page.Text(run);
+        QString shown = QString::fromRawData(text.data(), text.size());
+        // Until the last page is laid out, the page count is the count so far.
+        if (!m_document.complete && text.contains(ReportPagesMarker))
+            shown = text.toString().replace(ReportPagesMarker, QString::number(m_document.PageCount()) + u'…');
         const double inset = ReportTextInset * scale;
         const int flags = style.alignment | Qt::TextDontClip;
-        painter.drawText(rect.adjusted(inset, 0, -inset, 0), flags,
-                         QString::fromRawData(text.data(), text.size()));
+        painter.drawText(rect.adjusted(inset, 0, -inset, 0), flags, shown);
     }
     painter.restore();
 }

@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/prompter.h"
 #include "core/taskprogress.h"
+#include "reports/engine/report.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -14,10 +15,12 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QProgressBar>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -121,6 +124,12 @@ void TReportPageView::ShowPage(int page)
 {
     verticalScrollBar()->setValue(int(page * pageStride()));
     notifyPage();
+}
+
+void TReportPageView::PagesChanged()
+{
+    updateScrollBars();
+    viewport()->update();
 }
 
 void TReportPageView::ShowMatch(int page, int run)
@@ -267,18 +276,18 @@ TReportPreview::TReportPreview(const TReportDocument &document, Prompter &prompt
 
     makeAction(toolBar, QStringLiteral("CloseAction"), QStringLiteral("&Close"), {}, [this] { reject(); });
 
-    auto *statusBar = new QStatusBar(this);
-    statusBar->setSizeGripEnabled(false);
-    m_statusLabel = new QLabel(statusBar);
+    m_statusBar = new QStatusBar(this);
+    m_statusBar->setSizeGripEnabled(false);
+    m_statusLabel = new QLabel(m_statusBar);
     m_statusLabel->setObjectName(QStringLiteral("StatusLabel"));
-    statusBar->addWidget(m_statusLabel, 1);
+    m_statusBar->addWidget(m_statusLabel, 1);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(toolBar);
     layout->addWidget(m_view, 1);
-    layout->addWidget(statusBar);
+    layout->addWidget(m_statusBar);
 
     connect(m_view, &TReportPageView::currentPageChanged, this, &TReportPreview::showPage);
     connect(m_view, &TReportPageView::zoomChanged, this, &TReportPreview::showZoom);
@@ -288,6 +297,91 @@ TReportPreview::TReportPreview(const TReportDocument &document, Prompter &prompt
         resize(screen->availableGeometry().size() * 0.9);
     m_view->SetZoom(1);
     showPage(0);
+}
+
+TReportPreview::TReportPreview(TReport &report, Prompter &prompter, const Clock &clock, QWidget *parent)
+    : TReportPreview(report.Document(), prompter, clock, parent)
+{
+    if (report.ReportComplete())
+        return;
+    m_report = &report;
+    layOutInSlices();
+}
+
+void TReportPreview::layOutInSlices()
+{
+    m_layoutBar = new QProgressBar(m_statusBar);
+    m_layoutBar->setObjectName(QStringLiteral("LayoutProgress"));
+    m_layoutBar->setFormat(QStringLiteral("Laying out the pages: %p%"));
+    m_layoutBar->setMaximumWidth(260);
+    m_statusBar->addPermanentWidget(m_layoutBar);
+    m_layoutTimer = new QTimer(this);
+    m_layoutTimer->setInterval(0);
+    connect(m_layoutTimer, &QTimer::timeout, this, [this] { LayOutSlice(); });
+    m_layoutTimer->start();
+    showLayoutProgress();
+}
+
+bool TReportPreview::LayOutSlice()
+{
+    if (!m_report)
+        return false;
+    if (m_laying)
+        return true;
+    m_laying = true;
+    const bool laid = guarded(m_prompter, [this] { m_report->ContinueReport(SliceRows); });
+    m_laying = false;
+    if (!laid)
+        layoutFailed();
+    showLayoutProgress();
+    return m_report != nullptr;
+}
+
+bool TReportPreview::finishLayout()
+{
+    if (!m_report)
+        return m_document.complete;
+    m_laying = true;
+    bool finished = false;
+    const bool laid = guarded(m_prompter, [&] {
+        TaskProgress progress(m_prompter, m_clock, QStringLiteral("Preparing the report..."));
+        finished = m_report->ContinueReport(-1, progress.callback());
+    });
+    m_laying = false;
+    if (!laid)
+        layoutFailed();
+    showLayoutProgress();
+    return laid && finished;
+}
+
+// The handler or the data failed (the error box told why): the pages so far
+// stay in sight, but an unfinished report is neither printed nor saved.
+void TReportPreview::layoutFailed()
+{
+    m_report = nullptr;
+    findChild<QAction *>(QStringLiteral("PrintAction"))->setEnabled(false);
+    findChild<QAction *>(QStringLiteral("ExportPdfAction"))->setEnabled(false);
+    showStatus(QStringLiteral("The report could not be laid out to its end; only the pages so far are shown."));
+}
+
+void TReportPreview::showLayoutProgress()
+{
+    if (m_report && m_report->ReportComplete())
+        m_report = nullptr;
+    if (!m_report) {
+        if (m_layoutTimer)
+            m_layoutTimer->stop();
+        if (m_layoutBar)
+            m_layoutBar->hide();
+    } else {
+        m_layoutBar->setRange(0, int(std::min<qint64>(m_report->RowCount(), INT_MAX)));
+        m_layoutBar->setValue(int(std::min<qint64>(m_report->RowsLaidOut(), INT_MAX)));
+    }
+    if (m_document.PageCount() != m_pagesShown || !m_report) {
+        m_pagesShown = m_document.PageCount();
+        m_view->PagesChanged();
+    }
+    showPage(m_view->CurrentPage());
 }
 
 QAction *TReportPreview::makeAction(QToolBar *toolBar, const QString &name, const QString &text,
@@ -325,7 +419,10 @@ void TReportPreview::zoomChosen(int index)
 
 void TReportPreview::showPage(int page)
 {
-    m_pageLabel->setText(QStringLiteral("Page %1 of %2").arg(page + 1).arg(m_document.PageCount()));
+    m_pageLabel->setText(QStringLiteral("Page %1 of %2%3")
+                             .arg(page + 1)
+                             .arg(m_document.PageCount())
+                             .arg(m_document.complete ? QString() : QStringLiteral("…")));
 }
 
 void TReportPreview::showStatus(const QString &text)
@@ -336,6 +433,11 @@ void TReportPreview::showStatus(const QString &text)
 void TReportPreview::PrintActionExecute()
 {
     showStatus({});
+    if (!finishLayout()) {
+        if (m_report)
+            showStatus(QStringLiteral("Printing was cancelled; nothing was printed."));
+        return;
+    }
     bool printed = false;
     if (guarded(m_prompter, [&] {
             TaskProgress progress(m_prompter, m_clock, QStringLiteral("Printing the report..."));
@@ -358,6 +460,11 @@ void TReportPreview::ExportPdfActionExecute()
         return;
     if (QFileInfo(fileName).suffix().isEmpty())
         fileName += QStringLiteral(".pdf");
+    if (!finishLayout()) {
+        if (m_report)
+            showStatus(QStringLiteral("Saving was cancelled; no file was written."));
+        return;
+    }
     bool saved = false;
     if (guarded(m_prompter, [&] {
             TaskProgress progress(m_prompter, m_clock, QStringLiteral("Saving the report as PDF..."));
@@ -377,7 +484,11 @@ void TReportPreview::FindActionExecute()
     if (m_document.Find(text, page, run)) {
         m_view->ShowMatch(page, run);
         showStatus({});
-    } else {
+    } else if (m_document.complete) {
         showStatus(QStringLiteral("The text \"%1\" was not found.").arg(text));
+    } else {
+        showStatus(QStringLiteral("The text \"%1\" was not found in the %2 pages laid out so far.")
+                       .arg(text)
+                       .arg(m_document.PageCount()));
     }
 }

@@ -12,7 +12,11 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
+class QStatusBar;
+class QTimer;
 class QToolBar;
+class TReport;
 
 // The pages one below the other; only the pages in sight are drawn, so a
 // report of thousands of pages scrolls as easily as one of a few.
@@ -34,6 +38,8 @@ public:
 
     int CurrentPage() const;
     void ShowPage(int page);
+    // Pages were added to the document or their texts changed.
+    void PagesChanged();
     void ShowMatch(int page, int run); // scrolls to a run and marks it
     int MatchPage() const { return m_matchPage; }
     int MatchRun() const { return m_matchRun; }
@@ -65,15 +71,29 @@ private:
     int m_lastPage = -1;
 };
 
-// The modal preview of a prepared report: zoom, find, page through, print on
-// the default printer, export to PDF, close.
+// The modal preview of a report: zoom, find, page through, print on the
+// default printer, export to PDF, close.
+//
+// Given a report still being laid out, the preview lays out the rest in
+// slices from the event loop while it shows the pages done: the page count
+// grows ("Page 1 of 312…") under a progress bar, and the user can scroll,
+// zoom, find in the pages so far and close meanwhile. Printing and saving
+// first lay out what is left, under a progress window.
 class TReportPreview : public QDialog
 {
     Q_OBJECT
 public:
+    // Rows laid out in one slice between two turns of the event loop.
+    static constexpr int SliceRows = 200;
+
     // The clock times the progress of printing and saving.
     TReportPreview(const TReportDocument &document, Prompter &prompter, const Clock &clock,
                    QWidget *parent = nullptr);
+    TReportPreview(TReport &report, Prompter &prompter, const Clock &clock, QWidget *parent = nullptr);
+
+    // Lays out the next slice at once, as the event loop does when idle;
+    // false once nothing is left to lay out.
+    bool LayOutSlice();
 
     TReportPageView *PageView() const { return m_view; }
     // The default printer that Print sends the pages to; the system's unless set.
@@ -84,6 +104,10 @@ public:
     void FindActionExecute();
 
 private:
+    void layOutInSlices();
+    bool finishLayout(); // false when the user cancelled it or it failed
+    void layoutFailed();
+    void showLayoutProgress();
     QAction *makeAction(QToolBar *toolBar, const QString &name, const QString &text,
                        const QKeySequence &shortcut, const std::function<void()> &slot);
     void showZoom();
@@ -92,6 +116,7 @@ private:
     void showStatus(const QString &text);
 
     const TReportDocument &m_document;
+    TReport *m_report = nullptr; // while it has rows left to lay out
     Prompter &m_prompter;
     const Clock &m_clock;
     DefaultPrinterPaper m_printerPaper = SystemDefaultPrinterPaper;
@@ -99,5 +124,10 @@ private:
     QComboBox *m_zoomBox;
     QLineEdit *m_findEdit;
     QLabel *m_pageLabel;
+    QStatusBar *m_statusBar;
     QLabel *m_statusLabel;
+    QProgressBar *m_layoutBar = nullptr;
+    QTimer *m_layoutTimer = nullptr;
+    bool m_laying = false; // inside a slice or the finishing of the layout
+    int m_pagesShown = 0;
 };
