@@ -13,6 +13,7 @@
 #include <QTextLayout>
 
 #include <limits>
+#include <map>
 #include <optional>
 
 namespace {
@@ -121,7 +122,9 @@ struct CompiledBand
 // come out a hair over still fit.
 constexpr double Play = 1e-4;
 
-// Measures texts as they will be drawn, on a fine reference resolution.
+// Measures texts as they will be drawn, on a fine reference resolution. A
+// report repeats most of its texts (dates, times, amounts, names), so the
+// widths and the broken lines are kept per text.
 class TextMeasure
 {
 public:
@@ -140,15 +143,69 @@ public:
     // when the word is wider than the box). Lines lose their trailing blanks.
     QStringList lines(quint16 style, double width, const QString &text)
     {
+        Measure &measure = this->measure(style);
+        auto &known = measure.wrapped[width];
+        const auto found = known.constFind(text);
+        if (found != known.constEnd())
+            return *found;
+        if (known.size() >= MaxKept)
+            known.clear();
+        return known.insert(text, wrap(measure, width, text)).value();
+    }
+
+    QString elided(quint16 style, double width, const QString &text)
+    {
         const double pixels = toPixels(width);
-        const Measure &measure = this->measure(style);
+        Measure &measure = this->measure(style);
+        if (advance(measure, text) <= pixels)
+            return text;
+        return measure.metrics.elidedText(text, Qt::ElideRight, pixels);
+    }
+
+private:
+    static constexpr double Dpi = 720;
+    static constexpr qsizetype MaxKept = 20000; // texts kept per style, or per style and width
+
+    struct Measure
+    {
+        QFont font;
+        QFontMetricsF metrics;
+        double lineHeight; // millimetres
+        QHash<QString, double> advances;                  // reference pixels
+        std::map<double, QHash<QString, QStringList>> wrapped; // by box width
+    };
+
+    // The width inside the box, in reference pixels.
+    static double toPixels(double width) { return (width - 2 * ReportTextInset) * Dpi / 25.4; }
+
+    static QString withoutTrailingBlanks(QStringView line)
+    {
+        qsizetype end = line.size();
+        while (end > 0 && line[end - 1].isSpace())
+            --end;
+        return line.left(end).toString();
+    }
+
+    static double advance(Measure &measure, const QString &text)
+    {
+        const auto found = measure.advances.constFind(text);
+        if (found != measure.advances.constEnd())
+            return *found;
+        if (measure.advances.size() >= MaxKept)
+            measure.advances.clear();
+        return *measure.advances.insert(text, measure.metrics.horizontalAdvance(text));
+    }
+
+    QStringList wrap(Measure &measure, double width, const QString &text)
+    {
+        const double pixels = toPixels(width);
         QStringList lines;
         for (const QStringView paragraph : QStringView(text).split(u'\n')) {
-            if (measure.metrics.horizontalAdvance(paragraph.toString()) <= pixels) {
+            const QString content = paragraph.toString();
+            if (advance(measure, content) <= pixels) {
                 lines << withoutTrailingBlanks(paragraph);
                 continue;
             }
-            const QString content = paragraph.toString();
             QTextLayout layout(content, measure.font, &m_device);
             QTextOption option;
             option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -163,44 +220,14 @@ public:
         return lines;
     }
 
-    QString elided(quint16 style, double width, const QString &text)
-    {
-        const double pixels = toPixels(width);
-        const QFontMetricsF &fm = measure(style).metrics;
-        if (fm.horizontalAdvance(text) <= pixels)
-            return text;
-        return fm.elidedText(text, Qt::ElideRight, pixels);
-    }
-
-private:
-    static constexpr double Dpi = 720;
-
-    struct Measure
-    {
-        QFont font;
-        QFontMetricsF metrics;
-        double lineHeight; // millimetres
-    };
-
-    // The width inside the box, in reference pixels.
-    static double toPixels(double width) { return (width - 2 * ReportTextInset) * Dpi / 25.4; }
-
-    static QString withoutTrailingBlanks(QStringView line)
-    {
-        qsizetype end = line.size();
-        while (end > 0 && line[end - 1].isSpace())
-            --end;
-        return line.left(end).toString();
-    }
-
-    const Measure &measure(quint16 style)
+    Measure &measure(quint16 style)
     {
         if (m_measures.size() <= style)
             m_measures.resize(size_t(style) + 1);
         if (!m_measures[style]) {
             const QFont font = ReportOutput::Font(m_document.Style(style));
             const QFontMetricsF metrics(font, &m_device);
-            m_measures[style].emplace(Measure{font, metrics, metrics.lineSpacing() * 25.4 / Dpi});
+            m_measures[style].emplace(Measure{font, metrics, metrics.lineSpacing() * 25.4 / Dpi, {}, {}});
         }
         return *m_measures[style];
     }

@@ -3,10 +3,14 @@
 #include "core/apperror.h"
 
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QTextLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -73,6 +77,53 @@ void TPageRenderer::prepareFonts(double pixelsPerMillimetre, int deviceDpi)
     }
     m_fontScale = pixelsPerMillimetre;
     m_fontDpi = deviceDpi;
+    m_shaped.assign(m_fonts.size(), {});
+}
+
+const TPageRenderer::Shaped &TPageRenderer::shaped(QPaintDevice *device, quint16 style, const QString &text)
+{
+    QHash<QString, Shaped> &known = m_shaped[style];
+    const auto found = known.constFind(text);
+    if (found != known.constEnd())
+        return *found;
+    if (known.size() >= 20000)
+        known.clear();
+    // One line, placed as QPainter::drawText places a line that does not
+    // wrap: below the font's leading, rounded up to whole pixels.
+    const QFont &font = m_fonts[style];
+    QTextLayout layout(text, font, device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::ManualWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    Shaped result;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(0x01000000);
+        result.height = std::ceil(result.height + QFontMetricsF(font, device).leading());
+        line.setPosition(QPointF(0, result.height));
+        result.height += line.height();
+        result.width = std::max(result.width, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    result.glyphs = layout.glyphRuns();
+    return *known.insert(text, std::move(result));
+}
+
+void TPageRenderer::drawText(QPainter &painter, const QRectF &rect, int alignment, quint16 style,
+                             const QString &text)
+{
+    const Shaped &shape = shaped(painter.device(), style, text);
+    QPointF origin = rect.topLeft();
+    if (alignment & Qt::AlignBottom)
+        origin.ry() += rect.height() - shape.height;
+    else if (alignment & Qt::AlignVCenter)
+        origin.ry() += (rect.height() - shape.height) / 2;
+    if (alignment & Qt::AlignRight)
+        origin.rx() += rect.width() - shape.width;
+    else if (alignment & Qt::AlignHCenter)
+        origin.rx() += (rect.width() - shape.width) / 2;
+    for (const QGlyphRun &glyphs : shape.glyphs)
+        painter.drawGlyphRun(origin, glyphs);
 }
 
 void TPageRenderer::Draw(QPainter &painter, int pageIndex, const QRectF &target)
@@ -117,8 +168,7 @@ void TPageRenderer::Draw(QPainter &painter, int pageIndex, const QRectF &target)
         if (!m_document.complete && text.contains(ReportPagesMarker))
             shown = text.toString().replace(ReportPagesMarker, QString::number(m_document.PageCount()) + u'…');
         const double inset = ReportTextInset * scale;
-        const int flags = style.alignment | Qt::TextDontClip;
-        painter.drawText(rect.adjusted(inset, 0, -inset, 0), flags, shown);
+        drawText(painter, rect.adjusted(inset, 0, -inset, 0), style.alignment, run.style, shown);
     }
     painter.restore();
 }

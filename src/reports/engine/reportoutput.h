@@ -4,6 +4,8 @@
 #include "reports/engine/reportdocument.h"
 
 #include <QFont>
+#include <QGlyphRun>
+#include <QHash>
 #include <QRectF>
 #include <functional>
 #include <vector>
@@ -22,12 +24,26 @@ public:
     void Draw(QPainter &painter, int page, const QRectF &target);
 
 private:
+    // A text shaped once in a style's font, as QPainter::drawText would lay
+    // it out: its glyphs from the top-left corner of the text, and its size.
+    struct Shaped
+    {
+        QList<QGlyphRun> glyphs;
+        double width = 0;
+        double height = 0;
+    };
+
     void prepareFonts(double pixelsPerMillimetre, int deviceDpi);
+    const Shaped &shaped(QPaintDevice *device, quint16 style, const QString &text);
+    void drawText(QPainter &painter, const QRectF &rect, int alignment, quint16 style, const QString &text);
 
     const TReportDocument &m_document;
     std::vector<QFont> m_fonts; // one per style, sized for the last scale
     double m_fontScale = 0;
     int m_fontDpi = 0;
+    // The texts drawn so far at that scale, by style: pages repeat most of
+    // their texts, and shaping is the dear part of drawing them.
+    std::vector<QHash<QString, Shaped>> m_shaped;
 };
 
 namespace ReportOutput {
