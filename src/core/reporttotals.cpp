@@ -34,43 +34,56 @@ void TReportTotals::Reset()
 
 bool TReportTotals::Value(const QString &name, const FieldReader &field, QString &value)
 {
-    const QString upper = name.toUpper();
-    if (upper == QLatin1String("GTOTALAMOUNT")) {
+    // Asked for several names of every row: no text is built to compare.
+    if (name.compare(QLatin1String("GTOTALAMOUNT"), Qt::CaseInsensitive) == 0) {
         value = ReportValues::FixedTwo(m_grandAmount);
         return true;
     }
-    // Each kind of time: the name of its row value, the column it reads.
-    const auto billed = [&field] {
-        const QVariant time = field(QStringLiteral("TS_BILLED"));
-        return time.isNull() ? field(QStringLiteral("TS_DURATION")) : time;
-    };
-    const struct
-    {
-        QLatin1String kind;
-        Running &running;
-        std::function<QVariant()> column;
-    } kinds[] = {
-        {QLatin1String("DURATION"), m_duration, [&field] { return field(QStringLiteral("TS_DURATION")); }},
-        {QLatin1String("BILLED"), m_billed, billed},
-        {QLatin1String("PAUSE"), m_pause, [&field] { return field(QStringLiteral("TS_PAUSE")); }},
-    };
-    for (const auto &[kind, running, column] : kinds) {
-        if (upper == kind) {
-            running.group += rowValue(column(), value);
-            if (&running == &m_duration)
-                m_grandAmount += field(QStringLiteral("TS_AMOUNT")).toDouble();
-        } else if (upper == QStringLiteral("TOTAL") + kind) {
-            value = totalText(running.group);
-            running.grand += running.group;
-            running.group = 0;
-        } else if (upper == QStringLiteral("GTOTAL") + kind) {
-            value = totalText(running.grand);
-        } else {
-            continue;
-        }
-        return true;
+    enum Use { RowValue, GroupTotal, GrandTotal };
+    QStringView kind(name);
+    Use use = RowValue;
+    if (kind.startsWith(QLatin1String("GTOTAL"), Qt::CaseInsensitive)) {
+        use = GrandTotal;
+        kind = kind.mid(6);
+    } else if (kind.startsWith(QLatin1String("TOTAL"), Qt::CaseInsensitive)) {
+        use = GroupTotal;
+        kind = kind.mid(5);
     }
-    return false;
+    // Each kind of time: its name, its sums, the column its row value reads.
+    Running *running = nullptr;
+    const char *column = nullptr;
+    if (kind.compare(QLatin1String("DURATION"), Qt::CaseInsensitive) == 0) {
+        running = &m_duration;
+        column = "TS_DURATION";
+    } else if (kind.compare(QLatin1String("BILLED"), Qt::CaseInsensitive) == 0) {
+        running = &m_billed;
+        column = "TS_BILLED";
+    } else if (kind.compare(QLatin1String("PAUSE"), Qt::CaseInsensitive) == 0) {
+        running = &m_pause;
+        column = "TS_PAUSE";
+    } else {
+        return false;
+    }
+    switch (use) {
+    case RowValue: {
+        QVariant time = field(QLatin1String(column));
+        if (running == &m_billed && time.isNull())
+            time = field(QStringLiteral("TS_DURATION"));
+        running->group += rowValue(time, value);
+        if (running == &m_duration)
+            m_grandAmount += field(QStringLiteral("TS_AMOUNT")).toDouble();
+        break;
+    }
+    case GroupTotal:
+        value = totalText(running->group);
+        running->grand += running->group;
+        running->group = 0;
+        break;
+    case GrandTotal:
+        value = totalText(running->grand);
+        break;
+    }
+    return true;
 }
 
 double TReportTotals::GroupDuration() const

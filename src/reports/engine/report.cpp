@@ -806,8 +806,13 @@ void TReport::SetLayout(const TReportLayout &layout)
 
 QVariant TReport::FieldValue(const QString &fieldName) const
 {
-    const auto field = m_fieldIndex.constFind(fieldName.toUpper());
-    if (m_currentRow < 0 || field == m_fieldIndex.constEnd())
+    if (m_currentRow < 0)
+        return {};
+    // Handlers name the columns as the statement does, in upper case.
+    auto field = m_fieldIndex.constFind(fieldName);
+    if (field == m_fieldIndex.constEnd())
+        field = m_fieldIndex.constFind(fieldName.toUpper());
+    if (field == m_fieldIndex.constEnd())
         return {};
     return m_source->Value(m_currentRow, *field);
 }
