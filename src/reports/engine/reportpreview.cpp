@@ -329,7 +329,7 @@ bool TReportPreview::LayOutSlice()
     if (m_laying)
         return true;
     m_laying = true;
-    const bool laid = guarded(m_prompter, [this] { m_report->ContinueReport(SliceRows); });
+    const bool laid = guarded(m_prompter, [this] { m_report->ContinueReport(m_sliceRows); });
     m_laying = false;
     if (!laid)
         layoutFailed();

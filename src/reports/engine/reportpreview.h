@@ -83,14 +83,13 @@ class TReportPreview : public QDialog
 {
     Q_OBJECT
 public:
-    // Rows laid out in one slice between two turns of the event loop.
-    static constexpr int SliceRows = 200;
-
     // The clock times the progress of printing and saving.
     TReportPreview(const TReportDocument &document, Prompter &prompter, const Clock &clock,
                    QWidget *parent = nullptr);
     TReportPreview(TReport &report, Prompter &prompter, const Clock &clock, QWidget *parent = nullptr);
 
+    // Rows laid out in one slice between two turns of the event loop.
+    void SetSliceRows(int rows) { m_sliceRows = rows; }
     // Lays out the next slice at once, as the event loop does when idle;
     // false once nothing is left to lay out.
     bool LayOutSlice();
@@ -130,4 +129,5 @@ private:
     QTimer *m_layoutTimer = nullptr;
     bool m_laying = false; // inside a slice or the finishing of the layout
     int m_pagesShown = 0;
+    int m_sliceRows = 200;
 };
