@@ -76,18 +76,20 @@ private slots:
         f->exec("INSERT INTO CATEGORIES (CA_PK, CA_NAME) VALUES ('{K}', 'Work')");
         // Every tenth note wraps over several lines.
         const QString longNote = QStringLiteral("Went through the figures of the quarter with the client ").repeated(3);
-        for (int i = 0; i < Records; ++i) {
-            const bool first = i < Records / 2;
-            f->exec("INSERT INTO TIMESHEET (TS_PK, TS_CL, TS_PR, TS_CA, TS_STARTDATE, TS_STARTTIME, TS_ENDTIME, "
-                    "TS_DURATION, TS_PAUSE, TS_RATE, TS_BILLABLE, TS_AMOUNT, TS_NOTES) VALUES "
-                    "(:key, :client, :project, '{K}', :day, '09:00', '10:30', '01:30:00', '00:05:00', 40, 1, 60, "
-                    ":notes)",
-                    {{"key", QStringLiteral("{T%1}").arg(i)},
-                     {"client", first ? "{C1}" : "{C2}"},
-                     {"project", first ? "{P1}" : "{P2}"},
-                     {"day", QDate(2026, 1, 1).addDays(i)},
-                     {"notes", QStringLiteral("Task %1 ").arg(i) + (i % 10 == 0 ? longNote : QString())}});
-        }
+        dmData->InTransaction([&] {
+            for (int i = 0; i < Records; ++i) {
+                const bool first = i < Records / 2;
+                f->exec("INSERT INTO TIMESHEET (TS_PK, TS_CL, TS_PR, TS_CA, TS_STARTDATE, TS_STARTTIME, "
+                        "TS_ENDTIME, TS_DURATION, TS_PAUSE, TS_RATE, TS_BILLABLE, TS_AMOUNT, TS_NOTES) VALUES "
+                        "(:key, :client, :project, '{K}', :day, '09:00', '10:30', '01:30:00', '00:05:00', 40, "
+                        "1, 60, :notes)",
+                        {{"key", QStringLiteral("{T%1}").arg(i)},
+                         {"client", first ? "{C1}" : "{C2}"},
+                         {"project", first ? "{P1}" : "{P2}"},
+                         {"day", QDate(2026, 1, 1).addDays(i)},
+                         {"notes", QStringLiteral("Task %1 ").arg(i) + (i % 10 == 0 ? longNote : QString())}});
+            }
+        });
     }
 
     void cleanup() { delete f; }
@@ -180,6 +182,42 @@ private slots:
         QVERIFY(report.RowsLaidOut() < report.RowCount());
         QVERIFY(report.ContinueReport(-1));
         QCOMPARE(pageTexts(report.Document()), expected);
+    }
+
+    // Rows read again while the preview lays out (another screen refreshed
+    // them) stop the layout with a message: the pages so far stay in sight,
+    // and no report of old and new rows mixed is printed or saved.
+    void rowsChangedWhileLayingOutStopTheLayout()
+    {
+        dmData->PrepareTimesheetReport("", "", 0, 0, false, false);
+        const TModelDataSource source(*dmData->MasterDataset());
+        TReport report;
+        setUp(report, source);
+        bool laying = false;
+        bool printable = true;
+        int pages = 0;
+        QString status;
+        f->prompter.dialogScripts.enqueue([&](QDialog &dialog) {
+            auto &preview = static_cast<TReportPreview &>(dialog);
+            preview.SetSliceRows(SliceRows);
+            pages = report.Document().PageCount();
+            dmData->PrepareTimesheetReport("", "", 0, 0, false, false);
+            laying = preview.LayOutSlice();
+            printable = dialog.findChild<QAction *>(QStringLiteral("PrintAction"))->isEnabled()
+                        || dialog.findChild<QAction *>(QStringLiteral("ExportPdfAction"))->isEnabled();
+            status = dialog.findChild<QLabel *>(QStringLiteral("StatusLabel"))->text();
+        });
+
+        QVERIFY(report.ShowReport(f->prompter));
+
+        QVERIFY(!laying);
+        QVERIFY(!printable);
+        QCOMPARE(f->prompter.texts(),
+                 QStringList({"The rows of the report changed while its pages were laid out, so it stops here. "
+                              "Run the report again for the rows as they are now."}));
+        QCOMPARE(status, QStringLiteral("The report could not be laid out to its end; only the pages so far are shown."));
+        QCOMPARE(report.Document().PageCount(), pages);
+        QVERIFY(!report.ReportComplete());
     }
 
     // Saving while the pages are still laid out lays out the rest first;

@@ -279,6 +279,9 @@ public:
     // False when progress answered false; the walk can go on from there.
     bool step(qint64 rows, int pages, const std::function<bool(qint64, qint64)> &progress)
     {
+        if (m_report.m_source && m_report.m_source->Changed())
+            throw AppError(QStringLiteral("The rows of the report changed while its pages were laid out, so "
+                                          "it stops here. Run the report again for the rows as they are now."));
         for (; m_row < m_rows && rows != 0 && m_document.PageCount() < pages; ++m_row, --rows) {
             if (progress && !progress(m_row, m_rows))
                 return false;

@@ -2,6 +2,27 @@
 
 #include <QAbstractItemModel>
 
+TModelDataSource::TModelDataSource(const QAbstractItemModel &model) : m_model(model)
+{
+    const auto changed = [this] { m_changed = true; };
+    m_connections = {
+        QObject::connect(&model, &QAbstractItemModel::modelAboutToBeReset, changed),
+        QObject::connect(&model, &QAbstractItemModel::layoutAboutToBeChanged, changed),
+        QObject::connect(&model, &QAbstractItemModel::rowsAboutToBeInserted, changed),
+        QObject::connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved, changed),
+        QObject::connect(&model, &QAbstractItemModel::rowsAboutToBeMoved, changed),
+        QObject::connect(&model, &QAbstractItemModel::columnsAboutToBeInserted, changed),
+        QObject::connect(&model, &QAbstractItemModel::columnsAboutToBeRemoved, changed),
+        QObject::connect(&model, &QAbstractItemModel::dataChanged, changed),
+    };
+}
+
+TModelDataSource::~TModelDataSource()
+{
+    for (const QMetaObject::Connection &connection : m_connections)
+        QObject::disconnect(connection);
+}
+
 int TModelDataSource::RecordCount() const
 {
     return m_model.rowCount();

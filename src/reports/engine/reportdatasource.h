@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QStringList>
 #include <QVariant>
 #include <vector>
@@ -16,6 +17,9 @@ public:
     virtual int RecordCount() const = 0;
     virtual QStringList FieldNames() const = 0;
     virtual QVariant Value(int row, int field) const = 0;
+    // True once the rows changed since the source was made: a report laid
+    // out while the program runs on must not mix the old rows and the new.
+    virtual bool Changed() const { return false; }
 };
 
 // Rows held by the source itself.
@@ -41,12 +45,18 @@ private:
 class TModelDataSource : public TReportDataSource
 {
 public:
-    explicit TModelDataSource(const QAbstractItemModel &model) : m_model(model) {}
+    explicit TModelDataSource(const QAbstractItemModel &model);
+    ~TModelDataSource() override;
+    TModelDataSource(const TModelDataSource &) = delete;
+    TModelDataSource &operator=(const TModelDataSource &) = delete;
 
     int RecordCount() const override;
     QStringList FieldNames() const override;
     QVariant Value(int row, int field) const override;
+    bool Changed() const override { return m_changed; }
 
 private:
     const QAbstractItemModel &m_model;
+    std::vector<QMetaObject::Connection> m_connections;
+    bool m_changed = false;
 };
