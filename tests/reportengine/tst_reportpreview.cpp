@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 // The preview of the timesheet list over a real database: it shows the first
@@ -164,10 +165,16 @@ private slots:
         int asked = 0;
         setUp(report, source, &asked);
         f->prompter.dialogScripts.enqueue([&](QDialog &dialog) {
-            auto &preview = static_cast<TReportPreview &>(dialog);
-            preview.SetSliceRows(SliceRows);
-            QVERIFY(preview.LayOutSlice());
-            dialog.findChild<QAction *>(QStringLiteral("CloseAction"))->trigger();
+            static_cast<TReportPreview &>(dialog).SetSliceRows(SliceRows);
+            // The user closes the preview, in its own modal loop, once it
+            // shows four pages.
+            QTimer user;
+            connect(&user, &QTimer::timeout, &dialog, [&] {
+                if (report.Document().PageCount() >= 4)
+                    dialog.findChild<QAction *>(QStringLiteral("CloseAction"))->trigger();
+            });
+            user.start(0);
+            dialog.exec();
         });
 
         QVERIFY(report.ShowReport(f->prompter));

@@ -341,6 +341,7 @@ bool TReportPreview::finishLayout()
 {
     if (!m_report)
         return m_document.complete;
+    m_layoutTimer->stop();
     m_laying = true;
     bool finished = false;
     const bool laid = guarded(m_prompter, [&] {
@@ -350,6 +351,8 @@ bool TReportPreview::finishLayout()
     m_laying = false;
     if (!laid)
         layoutFailed();
+    else if (!finished)
+        m_layoutTimer->start();
     showLayoutProgress();
     return laid && finished;
 }
