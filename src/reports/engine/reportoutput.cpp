@@ -122,8 +122,33 @@ void TPageRenderer::drawText(QPainter &painter, const QRectF &rect, int alignmen
         origin.rx() += rect.width() - shape.width;
     else if (alignment & Qt::AlignHCenter)
         origin.rx() += (rect.width() - shape.width) / 2;
-    for (const QGlyphRun &glyphs : shape.glyphs)
-        painter.drawGlyphRun(origin, glyphs);
+    for (const QGlyphRun &glyphs : shape.glyphs) {
+        if (glyphs.flags() != QGlyphRun::GlyphRunFlags()) {
+            // A decoration spans its own text only.
+            flush(painter);
+            painter.drawGlyphRun(origin, glyphs);
+            continue;
+        }
+        auto pending = std::find_if(m_pending.begin(), m_pending.end(),
+                                    [&](const Pending &run) { return run.font == glyphs.rawFont(); });
+        if (pending == m_pending.end())
+            pending = m_pending.insert(pending, Pending{glyphs.rawFont(), {}, {}});
+        pending->glyphs.append(glyphs.glyphIndexes());
+        for (const QPointF &position : glyphs.positions())
+            pending->positions.append(position + origin);
+    }
+}
+
+void TPageRenderer::flush(QPainter &painter)
+{
+    for (Pending &pending : m_pending) {
+        QGlyphRun run;
+        run.setRawFont(pending.font);
+        run.setGlyphIndexes(pending.glyphs);
+        run.setPositions(pending.positions);
+        painter.drawGlyphRun(QPointF(), run);
+    }
+    m_pending.clear();
 }
 
 void TPageRenderer::Draw(QPainter &painter, int pageIndex, const QRectF &target)
@@ -145,6 +170,9 @@ void TPageRenderer::Draw(QPainter &painter, int pageIndex, const QRectF &target)
     for (const TReportPage::Run &run : page.Runs()) {
         const TReportStyle &style = m_document.Style(run.style);
         const QRectF rect(map(run.x, run.y), QSizeF(run.width * scale, run.height * scale));
+        // What is drawn over or in another pen goes after the texts before.
+        if (qAlpha(style.background) > 0 || style.frameSides != 0 || current != run.style)
+            flush(painter);
         if (qAlpha(style.background) > 0)
             painter.fillRect(rect, QColor::fromRgba(style.background));
         if (style.frameSides != 0) {
@@ -170,6 +198,7 @@ void TPageRenderer::Draw(QPainter &painter, int pageIndex, const QRectF &target)
         const double inset = ReportTextInset * scale;
         drawText(painter, rect.adjusted(inset, 0, -inset, 0), style.alignment, run.style, shown);
     }
+    flush(painter);
     painter.restore();
 }
 

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QGlyphRun>
 #include <QHash>
+#include <QRawFont>
 #include <QRectF>
 #include <functional>
 #include <vector>
@@ -35,7 +36,10 @@ private:
 
     void prepareFonts(double pixelsPerMillimetre, int deviceDpi);
     const Shaped &shaped(QPaintDevice *device, quint16 style, const QString &text);
+    // Texts in one pen go to the device together, a run of glyphs per font:
+    // a PDF then holds one text object for them, not one for each.
     void drawText(QPainter &painter, const QRectF &rect, int alignment, quint16 style, const QString &text);
+    void flush(QPainter &painter);
 
     const TReportDocument &m_document;
     std::vector<QFont> m_fonts; // one per style, sized for the last scale
@@ -44,6 +48,13 @@ private:
     // The texts drawn so far at that scale, by style: pages repeat most of
     // their texts, and shaping is the dear part of drawing them.
     std::vector<QHash<QString, Shaped>> m_shaped;
+    struct Pending
+    {
+        QRawFont font;
+        QList<quint32> glyphs;
+        QList<QPointF> positions; // on the page
+    };
+    std::vector<Pending> m_pending; // texts drawn but not yet sent
 };
 
 namespace ReportOutput {
