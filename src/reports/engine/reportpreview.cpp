@@ -25,6 +25,8 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <climits>
+
 namespace {
 constexpr double Gap = 16; // pixels around and between the pages
 }
