@@ -315,7 +315,8 @@ void TReportPreview::layOutInSlices()
     m_layoutBar = new QProgressBar(m_statusBar);
     m_layoutBar->setObjectName(QStringLiteral("LayoutProgress"));
     m_layoutBar->setFormat(QStringLiteral("Laying out the pages: %p%"));
-    m_layoutBar->setMaximumWidth(260);
+    const int textWidth = m_layoutBar->fontMetrics().horizontalAdvance(QStringLiteral("Laying out the pages: 100%"));
+    m_layoutBar->setFixedWidth(textWidth + 60);
     m_statusBar->addPermanentWidget(m_layoutBar);
     m_layoutTimer = new QTimer(this);
     m_layoutTimer->setInterval(0);
