@@ -97,9 +97,10 @@ int main(int argc, char *argv[])
     };
     period("period: This Month", [&] { summary->PeriodCombo->setCurrentIndex(SummaryPeriod::ThisMonth); });
     period("period: 2020-2026 (every record, 84 monthly bars)", [&] {
-        summary->PeriodCombo->setCurrentIndex(SummaryPeriod::Custom);
+        // The days first: choosing the period of chosen days reads them.
         summary->FromDate->SetDate(QDate(2020, 1, 1));
         summary->ToDate->SetDate(QDate(2026, 12, 31));
+        summary->PeriodCombo->setCurrentIndex(SummaryPeriod::Custom);
     });
     std::printf("records on the page for 2020-2026: %s\n",
                 qPrintable(summary->RecordsLabel->text().remove("<b>").remove("</b>")));

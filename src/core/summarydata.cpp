@@ -84,23 +84,31 @@ TSummary Build(const QList<TSummaryGroup> &groups, const QList<TWorkInProgress> 
     QVector<qint64> runningBars(summary.bars.size(), 0);
 
     for (const TSummaryGroup &g : groups) {
-        if (!inRange(g.day))
+        const auto counts = [&g](TSummaryGroup::Facet facet) { return (g.facets & facet) != 0; };
+        if ((counts(TSummaryGroup::Clients) || g.day.isValid()) && !inRange(g.day))
             continue;
-        summary.records += g.records;
-        summary.workedMsecs += g.msecs;
-        if (g.billable) {
-            summary.billableMsecs += g.msecs;
-            summary.billableAmount += g.amount;
+        if (counts(TSummaryGroup::Totals)) {
+            summary.records += g.records;
+            summary.workedMsecs += g.msecs;
+            if (g.billable) {
+                summary.billableMsecs += g.msecs;
+                summary.billableAmount += g.amount;
+                summary.uninvoicedAmount += g.uninvoicedAmount;
+            }
         }
-        add(clients, clientIndex, g.clientKey, g.clientName, g.clientName, g.msecs, false);
-        add(projects, projectIndex, g.projectKey, g.projectName, g.clientName, g.msecs, false);
-        add(categories, categoryIndex, g.categoryKey, g.categoryName, QString(), g.msecs, false);
-        auto &bars = clientBars[g.clientKey];
-        if (bars.isEmpty())
-            bars.fill(0, summary.bars.size());
-        const int bar = barOf(g.day);
-        if (bar < bars.size())
-            bars[bar] += g.msecs;
+        if (counts(TSummaryGroup::Clients)) {
+            add(clients, clientIndex, g.clientKey, g.clientName, g.clientName, g.msecs, false);
+            auto &bars = clientBars[g.clientKey];
+            if (bars.isEmpty())
+                bars.fill(0, summary.bars.size());
+            const int bar = barOf(g.day);
+            if (bar < bars.size())
+                bars[bar] += g.msecs;
+        }
+        if (counts(TSummaryGroup::Projects))
+            add(projects, projectIndex, g.projectKey, g.projectName, g.clientName, g.msecs, false);
+        if (counts(TSummaryGroup::Categories))
+            add(categories, categoryIndex, g.categoryKey, g.categoryName, QString(), g.msecs, false);
     }
     for (const TWorkInProgress &w : running) {
         if (!inRange(w.day))

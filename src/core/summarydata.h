@@ -8,11 +8,18 @@
 #include <QString>
 #include <QVector>
 
-// The records of one day, client, project, category and billable flag added
-// up (the database's grouping of a period's records).
+// Records of a period added up (the database's grouping). A group of every
+// facet holds the records of one day, client, project, category and billable
+// flag; a group of some facets counts in those only, so that a period of
+// years comes as a few thousand groups rather than one per record: the
+// figures and the clients by bar (the client breakdown and the stacked
+// bars) from groups by bar, client and billable flag; the projects and the
+// categories from groups by project, category and client.
 struct TSummaryGroup
 {
-    QDate day;
+    enum Facet { Totals = 1, Clients = 2, Projects = 4, Categories = 8, All = 15 };
+    int facets = All;
+    QDate day; // a day of the group's bar; needed by Clients only
     QString clientKey, clientName;
     QString projectKey, projectName;
     QString categoryKey, categoryName;
@@ -20,6 +27,7 @@ struct TSummaryGroup
     int records = 0;
     qint64 msecs = 0;
     double amount = 0;
+    double uninvoicedAmount = 0; // the amount of the records without an invoice
 };
 
 // What the Summary page shows of a period, worked out from its groups and
@@ -34,6 +42,7 @@ struct TSummary
     qint64 billableMsecs = 0;
     qint64 runningMsecs = 0;
     double billableAmount = 0;
+    double uninvoicedAmount = 0; // of the billable amount, what no invoice holds yet
     int records = 0;
 
     SummaryPeriod::Range range;

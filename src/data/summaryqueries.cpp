@@ -2,6 +2,10 @@
 
 #include "data/sqlquery.h"
 
+#include <QHash>
+
+#include <algorithm>
+
 namespace SummaryQueries {
 
 namespace {
@@ -20,34 +24,75 @@ void openFor(TSQLQuery &query, const QString &sql, const QDate &from, const QDat
     query.Open();
 }
 
+// The names of a table's rows by key (a statement of a key and a name).
+QHash<QString, QString> names(TdmData &data, const QString &sql)
+{
+    TSQLQuery query(data);
+    query.SetSQL(sql);
+    query.Open();
+    QHash<QString, QString> result;
+    while (query.Next())
+        result.insert(query.query().value(0).toString(), query.query().value(1).toString());
+    return result;
+}
+
 } // namespace
 
 QList<TSummaryGroup> Groups(TdmData &data, const QDate &from, const QDate &to)
 {
+    // Two passes over the period's records, without joins: the figures and
+    // the clients by bar and billable flag, then the projects and the
+    // categories. However many records a period holds, the groups are a
+    // few thousand at most; the names come from their own tables.
+    const QHash<QString, QString> clients = names(data, QStringLiteral("SELECT CL_PK, CL_NAME FROM CLIENT"));
+    const QHash<QString, QString> projects = names(data, QStringLiteral("SELECT PR_PK, PR_NAME FROM PROJECT"));
+    const QHash<QString, QString> categories =
+        names(data, QStringLiteral("SELECT CA_PK, CA_NAME FROM CATEGORIES"));
+    QList<TSummaryGroup> groups;
+
+    // Monthly bars by month; shorter bars (days, weeks) by day.
+    const bool months = SummaryPeriod::StepFor({from, to}) == SummaryPeriod::Months;
+    const QString bar = months ? QStringLiteral("EXTRACT(YEAR FROM TS_STARTDATE), EXTRACT(MONTH FROM TS_STARTDATE)")
+                               : QStringLiteral("TS_STARTDATE");
     TSQLQuery query(data);
     openFor(query,
-            QStringLiteral("SELECT TS_STARTDATE, TS_CL, TS_PR, TS_CA, TS_BILLABLE, "
-                           "MAX(CL_NAME) AS CL_NAME, MAX(PR_NAME) AS PR_NAME, MAX(CA_NAME) AS CA_NAME, "
-                           "COUNT(*) AS RECORDS, SUM(%1) AS WORKED, SUM(COALESCE(TS_AMOUNT, 0)) AS AMOUNT "
-                           "FROM TIMESHEET LEFT JOIN CLIENT ON CL_PK = TS_CL "
-                           "LEFT JOIN PROJECT ON PR_PK = TS_PR "
-                           "LEFT JOIN CATEGORIES ON CA_PK = TS_CA")
-                .arg(Worked),
-            from, to, QStringLiteral(" GROUP BY TS_STARTDATE, TS_CL, TS_PR, TS_CA, TS_BILLABLE"));
-    QList<TSummaryGroup> groups;
+            QStringLiteral("SELECT %1, TS_CL, TS_BILLABLE, COUNT(*) AS RECORDS, SUM(%2) AS WORKED, "
+                           "SUM(COALESCE(TS_AMOUNT, 0)) AS AMOUNT, "
+                           "SUM(IIF(TS_INVOICE IS NULL, COALESCE(TS_AMOUNT, 0), 0)) AS UNINVOICED FROM TIMESHEET")
+                .arg(months ? QStringLiteral("EXTRACT(YEAR FROM TS_STARTDATE) AS BAR_YEAR, "
+                                             "EXTRACT(MONTH FROM TS_STARTDATE) AS BAR_MONTH")
+                            : QStringLiteral("TS_STARTDATE"),
+                     Worked),
+            from, to, QStringLiteral(" GROUP BY %1, TS_CL, TS_BILLABLE").arg(bar));
     while (query.Next()) {
         TSummaryGroup g;
-        g.day = query.FieldByName(QStringLiteral("TS_STARTDATE")).toDate();
+        g.facets = TSummaryGroup::Totals | TSummaryGroup::Clients;
+        // A month's group falls on its first day in the period.
+        g.day = months ? std::max(from, QDate(query.FieldByName(QStringLiteral("BAR_YEAR")).toInt(),
+                                              query.FieldByName(QStringLiteral("BAR_MONTH")).toInt(), 1))
+                       : query.FieldByName(QStringLiteral("TS_STARTDATE")).toDate();
         g.clientKey = query.FieldByName(QStringLiteral("TS_CL")).toString();
-        g.clientName = query.FieldByName(QStringLiteral("CL_NAME")).toString();
-        g.projectKey = query.FieldByName(QStringLiteral("TS_PR")).toString();
-        g.projectName = query.FieldByName(QStringLiteral("PR_NAME")).toString();
-        g.categoryKey = query.FieldByName(QStringLiteral("TS_CA")).toString();
-        g.categoryName = query.FieldByName(QStringLiteral("CA_NAME")).toString();
+        g.clientName = clients.value(g.clientKey);
         g.billable = query.FieldByName(QStringLiteral("TS_BILLABLE")).toInt() == 1;
         g.records = query.FieldByName(QStringLiteral("RECORDS")).toInt();
         g.msecs = query.FieldByName(QStringLiteral("WORKED")).toLongLong();
         g.amount = query.FieldByName(QStringLiteral("AMOUNT")).toDouble();
+        g.uninvoicedAmount = query.FieldByName(QStringLiteral("UNINVOICED")).toDouble();
+        groups.append(g);
+    }
+
+    openFor(query, QStringLiteral("SELECT TS_PR, TS_CA, TS_CL, SUM(%1) AS WORKED FROM TIMESHEET").arg(Worked), from,
+            to, QStringLiteral(" GROUP BY TS_PR, TS_CA, TS_CL"));
+    while (query.Next()) {
+        TSummaryGroup g;
+        g.facets = TSummaryGroup::Projects | TSummaryGroup::Categories;
+        g.projectKey = query.FieldByName(QStringLiteral("TS_PR")).toString();
+        g.projectName = projects.value(g.projectKey);
+        g.categoryKey = query.FieldByName(QStringLiteral("TS_CA")).toString();
+        g.categoryName = categories.value(g.categoryKey);
+        g.clientKey = query.FieldByName(QStringLiteral("TS_CL")).toString();
+        g.clientName = clients.value(g.clientKey);
+        g.msecs = query.FieldByName(QStringLiteral("WORKED")).toLongLong();
         groups.append(g);
     }
     return groups;

@@ -13,8 +13,9 @@ class TdmData;
 // milliseconds, as stored.
 namespace SummaryQueries {
 
-// The period's records added up by day, client, project, category and
-// billable flag, with the names of the three.
+// The period's records added up, facet by facet (see TSummaryGroup): by
+// billable flag, by bar and client, by project and by category, with the
+// names of each.
 QList<TSummaryGroup> Groups(TdmData &data, const QDate &from, const QDate &to);
 
 // The worked time of the records that start in the period, all together.

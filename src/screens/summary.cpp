@@ -139,6 +139,7 @@ TSummaryFrame::TSummaryFrame(Prompter &prompter, Clock &clock, QWidget *parent)
     BillableLabel = makeFigure("BillableLabel");
     AmountLabel = makeFigure("AmountLabel");
     RecordsLabel = makeFigure("RecordsLabel");
+    UninvoicedLabel = makeFigure("UninvoicedLabel");
     RunningLabel = makeFigure("RunningLabel");
     figures->setColumnStretch(3, 1);
     content->addLayout(figures, 1, 0, 1, 2);
@@ -312,6 +313,8 @@ void TSummaryFrame::build()
                                   SummaryPeriod::HoursMinutes(m_summary.billableMsecs)));
     AmountLabel->setText(figure(QStringLiteral("Billable amount:"), locale.toString(m_summary.billableAmount, 'f', 2)));
     RecordsLabel->setText(figure(QStringLiteral("Records:"), locale.toString(m_summary.records)));
+    UninvoicedLabel->setText(figure(QStringLiteral("Not yet invoiced:"),
+                                    locale.toString(m_summary.uninvoicedAmount, 'f', 2)));
     RunningLabel->setVisible(m_summary.runningMsecs > 0);
     RunningLabel->setText(figure(QStringLiteral("Running now:"), SummaryPeriod::HoursMinutes(m_summary.runningMsecs)));
 

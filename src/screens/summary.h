@@ -72,6 +72,7 @@ public:
     QLabel *WorkedLabel;
     QLabel *BillableLabel;
     QLabel *AmountLabel;
+    QLabel *UninvoicedLabel; // the billable amount that no invoice holds yet
     QLabel *RecordsLabel;
     QLabel *RunningLabel;    // how much of the hours is still running
     QChartView *HoursChart;

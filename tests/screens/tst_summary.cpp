@@ -100,7 +100,12 @@ private slots:
         QCOMPARE(plain(frame->BillableLabel), QString("Billable hours: 3:30"));
         QCOMPARE(plain(frame->AmountLabel), QString("Billable amount: 350.25"));
         QCOMPARE(plain(frame->RecordsLabel), QString("Records: 3"));
+        QCOMPARE(plain(frame->UninvoicedLabel), QString("Not yet invoiced: 350.25"));
         QVERIFY(frame->RunningLabel->isHidden());
+        f->exec("UPDATE TIMESHEET SET TS_INVOICE = '2026-014' WHERE TS_PK = '{2}'");
+        frame->Refresh();
+        QCOMPARE(plain(frame->UninvoicedLabel), QString("Not yet invoiced: 250.00"));
+        QCOMPARE(plain(frame->AmountLabel), QString("Billable amount: 350.25"));
 
         // A bar a day, stacked by client; the record across midnight counts
         // on the day it started.
@@ -119,6 +124,24 @@ private slots:
         // The largest at the top, that is last.
         QCOMPARE(projects->barSets().first()->at(1), 3.5);
         QCOMPARE(projects->barSets().first()->at(0), 0.75);
+    }
+
+    // A period of months: a bar a month, the first one from the period's
+    // first day (27 September), each client's records of the month in it.
+    void monthsOfALongPeriod()
+    {
+        frame->PeriodCombo->setCurrentIndex(SummaryPeriod::Custom);
+        TypeInto(frame->FromDate, "2026-09-27");
+        TypeInto(frame->ToDate, "2027-03-31");
+        auto *series = qobject_cast<QStackedBarSeries *>(frame->HoursChart->chart()->series().first());
+        QVERIFY(series);
+        QCOMPARE(series->barSets().size(), 2);
+        QCOMPARE(series->barSets()[0]->label(), QString("Acme Ltd"));
+        QCOMPARE(series->barSets()[0]->count(), 7);
+        QCOMPARE(series->barSets()[0]->at(0), 13.5);
+        QCOMPARE(series->barSets()[1]->at(1), 10.75);
+        QCOMPARE(plain(frame->WorkedLabel), QString("Hours worked: 24:15"));
+        QCOMPARE(plain(frame->RecordsLabel), QString("Records: 5"));
     }
 
     void periodChosenByKeyboard()
