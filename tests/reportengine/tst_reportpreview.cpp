@@ -141,13 +141,13 @@ private slots:
         QVERIFY(report.ShowReport(f->prompter));
 
         QCOMPARE(f->prompter.dialogsShown, QStringList{"ReportPreview"});
-        QCOMPARE(labels.first(), QStringLiteral("Page 1 of 2…"));
+        QCOMPARE(labels.first(), QStringLiteral("Page 1 of 1…")); // the second page is still being filled
         QVERIFY(barWhileGrowing);
         QVERIFY2(counts.size() > 2, qPrintable(labels.join(u'|')));
         QVERIFY(std::is_sorted(counts.begin(), counts.end()));
         QCOMPARE(labels.last(), QStringLiteral("Page 1 of %1").arg(expected.size()));
         QVERIFY(!barAtEnd);
-        QCOMPARE(found, QStringList({QStringLiteral("The text \"Task %1\" was not found in the 2 pages laid out so far.")
+        QCOMPARE(found, QStringList({QStringLiteral("The text \"Task %1\" was not found in the pages laid out so far.")
                                          .arg(Records - 1),
                                      QString()}));
         QCOMPARE(pageTexts(report.Document()), expected);

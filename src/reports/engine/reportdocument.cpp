@@ -71,9 +71,9 @@ quint16 TReportDocument::StyleIndex(const TReportStyle &style)
 
 bool TReportDocument::Find(const QString &text, int &page, int &run) const
 {
-    if (text.isEmpty() || m_pages.empty())
+    const int pages = FinishedPageCount();
+    if (text.isEmpty() || pages == 0)
         return false;
-    const int pages = PageCount();
     const bool fromStart = page < 0 || page >= pages;
     const int start = fromStart ? 0 : page;
     const int next = fromStart ? 0 : run + 1;

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QStringList>
 #include <QStringView>
+#include <algorithm>
 #include <vector>
 
 // Texts keep this distance in millimetres from the left and right edges of
@@ -65,6 +66,9 @@ public:
 
     QSizeF PaperSize() const; // millimetres, turned for landscape
     int PageCount() const { return int(m_pages.size()); }
+    // The pages whose content is final: all of them once complete, else
+    // all but the last, which is still being filled.
+    int FinishedPageCount() const { return complete ? PageCount() : std::max(0, PageCount() - 1); }
     const TReportPage &Page(int index) const { return m_pages[size_t(index)]; }
     TReportPage &Page(int index) { return m_pages[size_t(index)]; }
     TReportPage &AddPage();
@@ -74,7 +78,8 @@ public:
     quint16 StyleIndex(const TReportStyle &style); // adds the style when new
 
     // The next run after (page, run) whose text contains the given text,
-    // ignoring case; the search goes on from the first page after the last.
+    // ignoring case, on the finished pages; the search goes on from the
+    // first page after the last.
     // Pass run -1 to start with the page's first run. Returns false when no
     // run holds the text.
     bool Find(const QString &text, int &page, int &run) const;

@@ -192,9 +192,9 @@ void TPageRenderer::Draw(QPainter &painter, int pageIndex, const QRectF &target)
         // were prepared, so no text wraps here.
         const QStringView text = page.Text(run);
         QString shown = QString::fromRawData(text.data(), text.size());
-        // Until the last page is laid out, the page count is the count so far.
+        // Until the last page is laid out, the page count is not known.
         if (!m_document.complete && text.contains(ReportPagesMarker))
-            shown = text.toString().replace(ReportPagesMarker, QString::number(m_document.PageCount()) + u'…');
+            shown = text.toString().replace(ReportPagesMarker, QStringLiteral("…"));
         const double inset = ReportTextInset * scale;
         drawText(painter, rect.adjusted(inset, 0, -inset, 0), style.alignment, run.style, shown);
     }

@@ -108,7 +108,7 @@ void TReportPageView::applyZoom(double zoom)
 void TReportPageView::updateScrollBars()
 {
     const QSizeF page = pagePixels();
-    const double height = m_document.PageCount() * pageStride() + Gap;
+    const double height = m_document.FinishedPageCount() * pageStride() + Gap;
     const double width = page.width() + 2 * Gap;
     verticalScrollBar()->setRange(0, std::max(0, int(height) - viewport()->height()));
     verticalScrollBar()->setPageStep(viewport()->height());
@@ -119,7 +119,7 @@ void TReportPageView::updateScrollBars()
 int TReportPageView::CurrentPage() const
 {
     const double middle = verticalScrollBar()->value() + viewport()->height() / 2.0;
-    return std::clamp(int(middle / pageStride()), 0, std::max(0, m_document.PageCount() - 1));
+    return std::clamp(int(middle / pageStride()), 0, std::max(0, m_document.FinishedPageCount() - 1));
 }
 
 void TReportPageView::ShowPage(int page)
@@ -128,7 +128,14 @@ void TReportPageView::ShowPage(int page)
     notifyPage();
 }
 
-void TReportPageView::PagesChanged()
+void TReportPageView::PagesAdded(int first)
+{
+    updateScrollBars();
+    if (Gap + first * pageStride() < verticalScrollBar()->value() + viewport()->height())
+        viewport()->update();
+}
+
+void TReportPageView::Redraw()
 {
     updateScrollBars();
     viewport()->update();
@@ -162,7 +169,8 @@ void TReportPageView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(viewport());
     painter.fillRect(event->rect(), palette().color(QPalette::Dark));
-    if (m_document.PageCount() == 0)
+    const int pages = m_document.FinishedPageCount();
+    if (pages == 0)
         return;
     const QSizeF page = pagePixels();
     const double contentWidth = page.width() + 2 * Gap;
@@ -170,7 +178,7 @@ void TReportPageView::paintEvent(QPaintEvent *event)
                                                            : Gap - horizontalScrollBar()->value();
     const double offset = verticalScrollBar()->value();
     const int first = std::max(0, int((offset - Gap) / pageStride()));
-    for (int index = first; index < m_document.PageCount(); ++index) {
+    for (int index = first; index < pages; ++index) {
         const QRectF rect(left, Gap + index * pageStride() - offset, page.width(), page.height());
         if (rect.top() > viewport()->height())
             break;
@@ -258,7 +266,7 @@ TReportPreview::TReportPreview(const TReportDocument &document, Prompter &prompt
     makeAction(toolBar, QStringLiteral("NextPageAction"), QStringLiteral(">"), {},
               [this] { m_view->ShowPage(m_view->CurrentPage() + 1); });
     makeAction(toolBar, QStringLiteral("LastPageAction"), QStringLiteral(">|"), Qt::CTRL | Qt::Key_End,
-              [this] { m_view->ShowPage(m_document.PageCount() - 1); });
+              [this] { m_view->ShowPage(m_document.FinishedPageCount() - 1); });
     toolBar->addSeparator();
 
     m_findEdit = new QLineEdit(toolBar);
@@ -383,10 +391,11 @@ void TReportPreview::showLayoutProgress()
         m_layoutBar->setRange(0, int(std::min<qint64>(m_report->RowCount(), INT_MAX)));
         m_layoutBar->setValue(int(std::min<qint64>(m_report->RowsLaidOut(), INT_MAX)));
     }
-    if (m_document.PageCount() != m_pagesShown || !m_report) {
-        m_pagesShown = m_document.PageCount();
-        m_view->PagesChanged();
-    }
+    if (!m_report)
+        m_view->Redraw();
+    else if (m_document.FinishedPageCount() != m_pagesShown)
+        m_view->PagesAdded(m_pagesShown);
+    m_pagesShown = m_document.FinishedPageCount();
     showPage(m_view->CurrentPage());
 }
 
@@ -427,7 +436,7 @@ void TReportPreview::showPage(int page)
 {
     m_pageLabel->setText(QStringLiteral("Page %1 of %2%3")
                              .arg(page + 1)
-                             .arg(m_document.PageCount())
+                             .arg(m_document.FinishedPageCount())
                              .arg(m_document.complete ? QString() : QStringLiteral("…")));
 }
 
@@ -493,8 +502,6 @@ void TReportPreview::FindActionExecute()
     } else if (m_document.complete) {
         showStatus(QStringLiteral("The text \"%1\" was not found.").arg(text));
     } else {
-        showStatus(QStringLiteral("The text \"%1\" was not found in the %2 pages laid out so far.")
-                       .arg(text)
-                       .arg(m_document.PageCount()));
+        showStatus(QStringLiteral("The text \"%1\" was not found in the pages laid out so far.").arg(text));
     }
 }

@@ -38,8 +38,11 @@ public:
 
     int CurrentPage() const;
     void ShowPage(int page);
-    // Pages were added to the document or their texts changed.
-    void PagesChanged();
+    // Pages from the given one on were added to the document: the view
+    // draws them when they come into sight.
+    void PagesAdded(int first);
+    // The texts of the pages changed (the page count was filled in).
+    void Redraw();
     void ShowMatch(int page, int run); // scrolls to a run and marks it
     int MatchPage() const { return m_matchPage; }
     int MatchRun() const { return m_matchRun; }
