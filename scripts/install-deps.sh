@@ -4,7 +4,7 @@
 set -e
 PACKAGES="cmake g++ make qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libqt6sql6-ibase libqt6svg6 \
 firebird3.0-server-core firebird3.0-server firebird3.0-utils libfbclient2 firebird-dev \
-libzip-dev libicu-dev libxss-dev poppler-utils xvfb xauth dbus-daemon imagemagick xdotool ccache dpkg-dev desktop-file-utils"
+libzip-dev libicu-dev libxss-dev poppler-utils xvfb xauth dbus-daemon ccache dpkg-dev desktop-file-utils"
 MISSING=""
 for p in $PACKAGES; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
