@@ -78,16 +78,19 @@ void TPageRenderer::prepareFonts(double pixelsPerMillimetre, int deviceDpi)
     m_fontScale = pixelsPerMillimetre;
     m_fontDpi = deviceDpi;
     m_shaped.assign(m_fonts.size(), {});
+    m_shapedCount = 0;
 }
 
 const TPageRenderer::Shaped &TPageRenderer::shaped(QPaintDevice *device, quint16 style, const QString &text)
 {
-    QHash<QString, Shaped> &known = m_shaped[style];
-    const auto found = known.constFind(text);
-    if (found != known.constEnd())
+    const auto found = m_shaped[style].constFind(text);
+    if (found != m_shaped[style].constEnd())
         return *found;
-    if (known.size() >= 20000)
-        known.clear();
+    // A bound on the memory they take: a few megabytes.
+    if (++m_shapedCount > 20000) {
+        m_shaped.assign(m_fonts.size(), {});
+        m_shapedCount = 1;
+    }
     // One line, placed as QPainter::drawText places a line that does not
     // wrap: below the font's leading, rounded up to whole pixels.
     const QFont &font = m_fonts[style];
@@ -106,7 +109,7 @@ const TPageRenderer::Shaped &TPageRenderer::shaped(QPaintDevice *device, quint16
     }
     layout.endLayout();
     result.glyphs = layout.glyphRuns();
-    return *known.insert(text, std::move(result));
+    return *m_shaped[style].insert(text, std::move(result));
 }
 
 void TPageRenderer::drawText(QPainter &painter, const QRectF &rect, int alignment, quint16 style,

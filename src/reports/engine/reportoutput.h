@@ -48,6 +48,7 @@ private:
     // The texts drawn so far at that scale, by style: pages repeat most of
     // their texts, and shaping is the dear part of drawing them.
     std::vector<QHash<QString, Shaped>> m_shaped;
+    int m_shapedCount = 0;
     struct Pending
     {
         QRawFont font;
