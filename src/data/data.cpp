@@ -193,7 +193,13 @@ void TdmData::closeConnection(bool keepValues)
     }
     joinRetiredReaders(true);
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    const bool ownFile = db.isOpen() && !IsServerDatabase(db.databaseName())
+                         && TFileIdentity::Of(db.databaseName()) == m_openedFile;
     db.close();
+    // The file this program opened, upgraded and let go of: the next start
+    // need not read its version from a copy.
+    if (ownFile)
+        TSchemaUpgrade::NoteLatest(db.databaseName());
 }
 
 void TdmData::DataModuleCreate()

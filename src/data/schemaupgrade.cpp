@@ -6,12 +6,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
 #include <filesystem>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -198,10 +202,45 @@ QString TSchemaUpgrade::upgradedText(const QString &name, int from, const QStrin
         .arg(QDir::toNativeSeparators(kept));
 }
 
+QString TSchemaUpgrade::notePath(const QString &path)
+{
+    // Hidden: a note of the program's, not a file of the user's.
+    const QFileInfo file(path);
+    return file.dir().filePath(QStringLiteral(".%1.version").arg(file.fileName()));
+}
+
+QString TSchemaUpgrade::noteText(const QString &path, int version)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return {};
+    return QStringLiteral("%1 %2 %3 %4 %5\n")
+        .arg(version)
+        .arg(qint64(status.st_size))
+        .arg(qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec)
+        .arg(quint64(status.st_dev))
+        .arg(quint64(status.st_ino));
+}
+
+void TSchemaUpgrade::NoteLatest(const QString &path)
+{
+    const QString text = noteText(path, CurrentVersion);
+    QSaveFile note(notePath(path));
+    if (text.isEmpty() || !note.open(QIODevice::WriteOnly) || note.write(text.toLatin1()) != text.size()
+        || !note.commit())
+        QFile::remove(notePath(path));
+}
+
 QString TSchemaUpgrade::UpgradeFile(const QString &path) const
 {
     if (!QFile::exists(path))
         return {};
+    // Unchanged since this version let go of it: nothing to read or do.
+    QFile note(notePath(path));
+    if (LatestVersion() == CurrentVersion && note.open(QIODevice::ReadOnly)
+        && QString::fromLatin1(note.read(256)) == noteText(path, CurrentVersion))
+        return {};
+    note.close();
     const int version = probeVersion(path);
     if (version == LatestVersion())
         return {};

@@ -54,6 +54,15 @@ public:
     // happens to a path that does not exist.
     QString UpgradeFile(const QString &path) const;
 
+    // Notes, once the program has let go of the database file at path, that
+    // the file as it is now (the same file, size and time of its last
+    // change) has the latest version: the next UpgradeFile then need not
+    // copy a database of any size to read its version. Any change to the
+    // file since (another program's, a newer version's, a restore) makes
+    // the note void, and the version is read from a copy again. A note that
+    // cannot be written costs only that copy.
+    static void NoteLatest(const QString &path);
+
     // The same on an open connection to a server's database: backup is
     // called with the database's version before the upgrade and returns
     // where it kept the backup (a failure throws and nothing is upgraded).
@@ -64,6 +73,11 @@ private:
     void apply(const QSqlDatabase &db, int from) const;
     // The version of the file at path, read from a copy of it beside it.
     static int probeVersion(const QString &path);
+    // The note of NoteLatest, a hidden file beside the database (for
+    // zorvantdb.fdb ".zorvantdb.fdb.version"), and what it says of
+    // the file as it is now ("version size modified-ns device file-number").
+    static QString notePath(const QString &path);
+    static QString noteText(const QString &path, int version);
     static QString keepCopy(const QString &path, int version);
     void refuseNewer(const QString &name, int version) const;
     QString upgradedText(const QString &name, int from, const QString &kept) const;

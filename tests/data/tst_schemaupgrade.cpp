@@ -14,6 +14,9 @@
 #include <QSqlRecord>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace {
 
 QByteArray hashOf(const QString &path)
@@ -178,6 +181,46 @@ private slots:
         QCOMPARE(QDir(folder.filePath("database")).entryList(QDir::Files),
                  (QStringList{"zorvantdb.fdb", QFileInfo(copyName).fileName(),
                               QFileInfo(kept).fileName()}));
+    }
+
+    // A file this version opened and let go of is not copied at the next
+    // start to read its version; any change to it since voids that.
+    void aFileLeftAtTheLatestVersionIsNotCopiedAgain()
+    {
+        ProgramFolder folder;
+        const QString path = folder.databasePath();
+        folder.enter();
+        TProgramOptions options(folder.path());
+        FakePrompter prompter;
+        {
+            TdmData data(prompter, options);
+            data.DataModuleCreate();
+        }
+        QFile note(folder.filePath("database/.zorvantdb.fdb.version"));
+        QVERIFY(note.open(QIODevice::ReadOnly));
+        const QStringList noted = QString::fromLatin1(note.readAll()).split(' ');
+        QCOMPARE(noted.size(), 5);
+        QCOMPARE(noted[0].toInt(), TSchemaUpgrade::CurrentVersion);
+        QCOMPARE(TSchemaUpgrade().UpgradeFile(path), QString());
+
+        // A newer version changes the file: its version is read again, and
+        // the database refused.
+        rowsOf(path, {QString("CREATE OR ALTER VIEW SCHEMAVERSION (SV_VERSION) AS SELECT %1 FROM RDB$DATABASE")
+                          .arg(TSchemaUpgrade::CurrentVersion + 1)});
+        QString error;
+        try {
+            TSchemaUpgrade().UpgradeFile(path);
+        } catch (const AppError &e) {
+            error = e.message();
+        }
+        QVERIFY2(error.contains("made by a newer version"), qPrintable(error));
+
+        // The same change with the noted time of change put back passes for
+        // the noted file: proof that the version was not read at all.
+        const qint64 ns = noted[2].toLongLong();
+        const timespec times[2] = {{ns / 1000000000, ns % 1000000000}, {ns / 1000000000, ns % 1000000000}};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+        QCOMPARE(TSchemaUpgrade().UpgradeFile(path), QString());
     }
 
     void newerDatabaseIsRefusedAndLeftToTheByte()
