@@ -4,6 +4,7 @@
 #include "core/messages.h"
 #include "framework/programfont.h"
 #include "core/prompter.h"
+#include "data/comparablekey.h"
 #include "data/data.h"
 #include "data/sqlquery.h"
 
@@ -147,12 +148,8 @@ void TSelectClientProjectForm::BuildTree()
     m_records.clear();
     // Every project read once, kept under its client (top-level projects) or
     // its parent (sub-projects) in the order the table gives them. Keys
-    // compare as the database compares them: trailing blanks do not count.
-    const auto key = [](QString text) {
-        while (text.endsWith(QLatin1Char(' ')))
-            text.chop(1);
-        return text;
-    };
+    // compare as the database compares them.
+    const auto key = [](const QString &text) { return ComparableKey(text); };
     using Projects = QHash<QString, std::vector<TTreeData>>;
     Projects topProjects, subProjects;
     const auto under = [](const Projects &projects, const QString &parent) {

@@ -12,6 +12,7 @@
 #include "core/prompter.h"
 #include "core/version.h"
 #include "data/clientdataset.h"
+#include "data/comparablekey.h"
 #include "data/data.h"
 #include "data/sqlfilterclass.h"
 #include "data/sqlquery.h"
@@ -36,6 +37,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QHash>
 #include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -407,11 +409,23 @@ void TProjectTimerFrame::LoadProjects(QAction *sender)
         || (sender == ReloadAction && ProgramOptions->LoadProjects == QLatin1String("ACTIVE")))
         status = QStringLiteral("IN PROGRESS");
     // Only what the grid shows and a run needs: no notes or descriptions.
-    const QString sql = QStringLiteral("SELECT PR_PK, PR_CL, PR_NAME, PR_RATE, CL_NAME FROM PROJECT\r\n"
-                                       "INNER JOIN CLIENT ON CL_PK = PR_CL\r\n"
+    // The clients' names are put to their projects here rather than by a
+    // join, which costs the engine a lookup per project (thousands of
+    // projects); a project whose client is gone is left out, as a join
+    // would.
+    const QString sql = QStringLiteral("SELECT PR_PK, PR_CL, PR_NAME, PR_RATE FROM PROJECT\r\n"
                                        "WHERE PR_STATUS LIKE%1\r\n"
                                        "ORDER BY PR_NAME ASC\r\n")
                             .arg(TSQLFilter::Quoted(status));
+    QHash<QString, QString> clientNames;
+    {
+        TSQLQuery clients(*dmData);
+        clients.SetSQL(QStringLiteral("SELECT CL_PK, CL_NAME FROM CLIENT"));
+        clients.Open();
+        while (clients.Next())
+            clientNames.insert(ComparableKey(clients.query().value(0).toString()),
+                               clients.query().value(1).toString());
+    }
 
     ProjectGrid->clearContents();
     for (int row = 0; row < ProjectGrid->rowCount(); ++row)
@@ -421,7 +435,14 @@ void TProjectTimerFrame::LoadProjects(QAction *sender)
     ProjectDataset->SetCommandText(sql);
     ProjectDataset->Open(*dmData);
 
-    const int count = ProjectDataset->RecordCount();
+    // The rows of the projects whose client is there, in the statement's order.
+    std::vector<int> listed;
+    listed.reserve(ProjectDataset->RecordCount());
+    const int clientColumn = ProjectDataset->FieldIndex(QStringLiteral("PR_CL"));
+    for (int row = 0; row < ProjectDataset->RecordCount(); ++row)
+        if (clientNames.contains(ComparableKey(ProjectDataset->Value(row, clientColumn).toString())))
+            listed.push_back(row);
+    const int count = int(listed.size());
     if (count > 0)
         ProjectGrid->setRowCount(count);
     // Each item is made whole before it goes into the grid, so the grid
@@ -435,7 +456,7 @@ void TProjectTimerFrame::LoadProjects(QAction *sender)
     // rather than once per item.
     std::optional<QSignalBlocker> quiet(std::in_place, ProjectGrid->model());
     for (int row = 0; row < count; ++row) {
-        auto value = [&](const char *field) { return ProjectDataset->Value(row, QLatin1String(field)); };
+        auto value = [&](const char *field) { return ProjectDataset->Value(listed[size_t(row)], QLatin1String(field)); };
         const QString name = value("PR_NAME").toString();
         const double rate = value("PR_RATE").toDouble();
         cell(row, FixedColumn);
@@ -447,7 +468,7 @@ void TProjectTimerFrame::LoadProjects(QAction *sender)
         ProjectGrid->setItem(row, BillableColumn, billable);
         place(row, ProjectKeyColumn, value("PR_PK").toString());
         place(row, ClientKeyColumn, value("PR_CL").toString());
-        place(row, ClientNameColumn, value("CL_NAME").toString());
+        place(row, ClientNameColumn, clientNames.value(ComparableKey(value("PR_CL").toString())));
     }
     quiet.reset();
     if (count > 0)

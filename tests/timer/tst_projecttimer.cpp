@@ -705,6 +705,27 @@ private slots:
         QCOMPARE(RunJournal::Files(f->folder.path()), QStringList());
     }
 
+    // Each project with its client's name; a project whose client is gone
+    // is not offered; a client key stored with a trailing blank still finds
+    // its projects.
+    void projectsComeWithTheirClients()
+    {
+        f->exec("INSERT INTO CLIENT (CL_PK, CL_NAME) VALUES ('{CL-BOLT} ', 'Bolt')");
+        f->exec("INSERT INTO PROJECT (PR_PK, PR_CL, PR_NAME, PR_STATUS, PR_RATE) "
+                "VALUES ('{PR-BOLT}', '{CL-BOLT}', 'Bolt site', 'IN PROGRESS', 10)");
+        f->exec("INSERT INTO PROJECT (PR_PK, PR_CL, PR_NAME, PR_STATUS, PR_RATE) "
+                "VALUES ('{PR-LOST}', '{CL-GONE}', 'Lost project', 'IN PROGRESS', 10)");
+        TProjectTimerFrame *frame = open();
+        QCOMPARE(text(frame, Alpha, TProjectTimerFrame::ClientNameColumn), QString("Acme"));
+        QCOMPARE(text(frame, "Bolt site", TProjectTimerFrame::ClientNameColumn), QString("Bolt"));
+        QCOMPARE(rowOf(frame, "Lost project"), -1);
+        at(9, 0);
+        start(frame, "Bolt site");
+        frame->StopTimerAction->trigger();
+        QCOMPARE(f->value("SELECT TRIM(TS_CL) FROM TIMESHEET WHERE TS_PR = '{PR-BOLT}'").toString(),
+                 QString("{CL-BOLT}"));
+    }
+
     void reloadResetAndColumnWidths()
     {
         ProgramOptions->LoadProjects = "ACTIVE";
