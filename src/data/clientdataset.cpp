@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <algorithm>
@@ -45,6 +46,7 @@ TClientDataset::~TClientDataset()
 {
     stopFetch();
     dropTransaction();
+    dropBlobReaders();
 }
 
 void TClientDataset::SetBatchSizes(int firstRows, int budgetMs)
@@ -261,10 +263,6 @@ QString quotedName(const QString &name)
     return u'"' + QString(name).replace(u'"', QLatin1String("\"\"")) + u'"';
 }
 
-QString quotedText(const QString &text)
-{
-    return u'\'' + QString(text).replace(u'\'', QLatin1String("''")) + u'\'';
-}
 } // namespace
 
 void TClientDataset::readBlob(size_t columnIndex, size_t row) const
@@ -275,7 +273,7 @@ void TClientDataset::readBlob(size_t columnIndex, size_t row) const
         throw AppError(BlobGoneText);
     const Column &keys = m_columns[size_t(source.keyColumn)];
     std::vector<size_t> rows;
-    QStringList literals;
+    QList<QByteArray> listedKeys;
     QSet<QString> listed;
     for (size_t r = row; r < column.blobRead.size() && size_t(listed.size()) < BlobBatchRows; ++r) {
         if (column.blobRead[r])
@@ -286,20 +284,21 @@ void TClientDataset::readBlob(size_t columnIndex, size_t row) const
         const QString &key = keys.texts[keys.codes[r]];
         if (!listed.contains(key)) {
             listed.insert(key);
-            literals << quotedText(key);
+            listedKeys << key.toUtf8();
         }
     }
     QHash<QString, QString> texts;
-    if (!literals.isEmpty()) {
-        const auto transaction = m_data->StartReadTransaction();
-        TResultCursor cursor(transaction,
-                             QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 IN (%4)")
-                                 .arg(quotedName(source.keyField), quotedName(source.field),
-                                      quotedName(source.table), literals.join(u',')));
-        cursor.Execute();
-        while (cursor.Fetch()) {
-            texts.insert(QString::fromUtf8(cursor.Text(0)),
-                         cursor.IsNull(1) ? QString() : QString::fromUtf8(cursor.BlobContents(1)));
+    if (!listedKeys.isEmpty()) {
+        // The reader always takes a full batch of keys: the last key stands
+        // in for those missing.
+        while (size_t(listedKeys.size()) < BlobBatchRows)
+            listedKeys << listedKeys.back();
+        TResultCursor &reader = blobReader(columnIndex);
+        const auto closing = qScopeGuard([&reader] { reader.Close(); });
+        reader.Execute(m_data->StartReadTransaction(), listedKeys);
+        while (reader.Fetch()) {
+            texts.insert(QString::fromUtf8(reader.Text(0)),
+                         reader.IsNull(1) ? QString() : QString::fromUtf8(reader.BlobContents(1)));
         }
     }
     // A row deleted since the list was read has no text any more.
@@ -307,6 +306,37 @@ void TClientDataset::readBlob(size_t columnIndex, size_t row) const
         column.blobTexts[r] = keys.null[r] ? QString() : texts.value(keys.texts[keys.codes[r]]);
         column.blobRead[r] = true;
     }
+}
+
+TResultCursor &TClientDataset::blobReader(size_t column) const
+{
+    if (m_blobReadersConnection != m_data->ConnectionGeneration())
+        dropBlobReaders();
+    if (m_blobReaders.size() <= column)
+        m_blobReaders.resize(column + 1);
+    std::unique_ptr<TResultCursor> &reader = m_blobReaders[column];
+    if (!reader) {
+        const BlobSource &source = m_blobSources[column];
+        const QStringList marks(qsizetype(BlobBatchRows), QStringLiteral("?"));
+        reader = std::make_unique<TResultCursor>(m_data->StartReadTransaction(),
+                                                 QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 IN (%4)")
+                                                     .arg(quotedName(source.keyField), quotedName(source.field),
+                                                          quotedName(source.table), marks.join(u',')));
+        reader->Close();
+        m_blobReadersConnection = m_data->ConnectionGeneration();
+    }
+    return *reader;
+}
+
+void TClientDataset::dropBlobReaders() const
+{
+    // A statement of a connection closed since went with it.
+    if (!m_data || m_blobReadersConnection != m_data->ConnectionGeneration()) {
+        for (const auto &reader : m_blobReaders)
+            if (reader)
+                reader->Abandon();
+    }
+    m_blobReaders.clear();
 }
 
 void TClientDataset::connectionClosing(bool keepValues)
@@ -328,6 +358,7 @@ void TClientDataset::Close()
 {
     stopFetch();
     dropTransaction();
+    dropBlobReaders();
     m_stored = 0;
     if (!m_active) {
         m_columns.clear();

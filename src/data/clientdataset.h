@@ -130,6 +130,10 @@ private:
     void readBlob(size_t column, size_t row) const;
     void connectionClosing(bool keepValues);
     void dropTransaction() const;
+    // The statement that reads a blob column's texts by their keys, a batch
+    // at a time, prepared once per connection.
+    TResultCursor &blobReader(size_t column) const;
+    void dropBlobReaders() const;
 
     QString m_commandText;
     QStringList m_fields;
@@ -152,6 +156,8 @@ private:
     std::vector<BlobSource> m_blobSources; // by column
     std::vector<bool> m_readWithRow;       // by column: blobs read with the row
     mutable std::shared_ptr<TReadTransaction> m_transaction;
+    mutable std::vector<std::unique_ptr<TResultCursor>> m_blobReaders; // by column
+    mutable quint64 m_blobReadersConnection = 0; // the connection they were prepared on
     QPointer<TdmData> m_data;
     std::unique_ptr<TDatasetFetch> m_fetch; // the reading thread of an OpenInBatches
     QTimer m_pollTimer;

@@ -195,6 +195,8 @@ void TdmData::closeConnection(bool keepValues)
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     const bool ownFile = db.isOpen() && !IsServerDatabase(db.databaseName())
                          && TFileIdentity::Of(db.databaseName()) == m_openedFile;
+    if (db.isOpen())
+        ++m_connectionGeneration;
     db.close();
     // The file this program opened, upgraded and let go of: the next start
     // need not read its version from a copy.

@@ -65,6 +65,9 @@ public:
     // text blobs. Every one still held is ended before the connection
     // closes, after its owner had its say (TReadTransaction::SetBeforeEnd).
     std::shared_ptr<TReadTransaction> StartReadTransaction();
+    // Counts the connections closed: a statement prepared while it read
+    // the same number still has its connection.
+    quint64 ConnectionGeneration() const { return m_connectionGeneration; }
     // Takes over a thread that reads on the connection and was told to stop;
     // done is set when it has. Such threads end before the connection
     // closes.
@@ -164,6 +167,7 @@ private:
     TReportTotals m_reportTotals;
     QHash<QString, QHash<QString, int>> m_columnLengths; // by table, then column
     std::vector<std::weak_ptr<TReadTransaction>> m_readTransactions;
+    quint64 m_connectionGeneration = 0;
     struct RetiredReader
     {
         std::thread thread;

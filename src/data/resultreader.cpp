@@ -145,6 +145,9 @@ struct TResultCursor::Private
     std::shared_ptr<TReadTransaction> transaction;
     isc_stmt_handle statement = 0;
     std::vector<char> descriptor; // the XSQLDA and its variables
+    std::vector<char> input;      // the parameters' XSQLDA, once described
+    QList<QByteArray> parameters; // the texts the input points to
+    bool open = false;            // executed and not closed since
     std::vector<char> buffer;     // every column's value, then its null flag
     std::vector<Kind> kinds;
     QStringList names;
@@ -247,10 +250,61 @@ void TResultCursor::Execute()
     ISC_STATUS_ARRAY status;
     isc_dsql_execute(status, &d->transaction->handle(), &d->statement, 1, nullptr);
     check(status);
+    d->open = true;
+}
+
+void TResultCursor::Execute(std::shared_ptr<TReadTransaction> transaction, const QList<QByteArray> &parameters)
+{
+    Close();
+    ISC_STATUS_ARRAY status;
+    if (d->input.empty()) {
+        d->input.assign(XSQLDA_LENGTH(std::max(int(parameters.size()), 1)), 0);
+        auto *input = reinterpret_cast<XSQLDA *>(d->input.data());
+        input->version = SQLDA_VERSION1;
+        input->sqln = short(std::max(int(parameters.size()), 1));
+        isc_dsql_describe_bind(status, &d->statement, 1, input);
+        check(status);
+    }
+    auto *input = reinterpret_cast<XSQLDA *>(d->input.data());
+    if (input->sqld != parameters.size())
+        throw AppError(QStringLiteral("The statement takes %1 values, not %2.").arg(input->sqld).arg(parameters.size()));
+    d->parameters = parameters;
+    for (int i = 0; i < input->sqld; ++i) {
+        XSQLVAR &var = input->sqlvar[i];
+        var.sqltype = SQL_TEXT;
+        var.sqlsubtype = 0;
+        var.sqlscale = 0;
+        var.sqllen = short(d->parameters[i].size());
+        var.sqldata = d->parameters[i].data();
+        var.sqlind = nullptr;
+    }
+    d->transaction = std::move(transaction);
+    isc_dsql_execute(status, &d->transaction->handle(), &d->statement, 1, input);
+    check(status);
+    d->open = true;
+}
+
+void TResultCursor::Close()
+{
+    if (d->open) {
+        ISC_STATUS_ARRAY status;
+        isc_dsql_free_statement(status, &d->statement, DSQL_close);
+        d->open = false;
+    }
+    d->transaction.reset();
+}
+
+void TResultCursor::Abandon()
+{
+    d->statement = 0;
+    d->open = false;
+    d->transaction.reset();
 }
 
 TResultCursor::~TResultCursor()
 {
+    if (!d->statement)
+        return;
     ISC_STATUS_ARRAY status;
     isc_dsql_free_statement(status, &d->statement, DSQL_drop);
 }

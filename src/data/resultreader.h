@@ -90,6 +90,16 @@ public:
     // (a sort). Throws AppError. The cursor may then move to another thread:
     // one thread at a time uses it.
     void Execute();
+    // Runs the statement again in another transaction of the same
+    // connection, with these texts for its parameters ("?"), in order; the
+    // rows of the run before are given up. Preparing costs the engine much
+    // more than running for a statement with a long IN list. Throws AppError.
+    void Execute(std::shared_ptr<TReadTransaction> transaction, const QList<QByteArray> &parameters);
+    // Gives up the rows and lets the transaction go; Execute runs again.
+    void Close();
+    // Forgets the statement without asking the engine: its connection is
+    // gone, and the statement with it.
+    void Abandon();
     // Moves to the next row; false after the last. A row that cannot be read
     // throws AppError.
     bool Fetch();
