@@ -293,9 +293,11 @@ void TClientDataset::readBlob(size_t columnIndex, size_t row) const
         // in for those missing.
         while (size_t(listedKeys.size()) < BlobBatchRows)
             listedKeys << listedKeys.back();
-        TResultCursor &reader = blobReader(columnIndex);
+        // The transaction first: it opens the connection again when it was lost.
+        auto transaction = m_data->StartReadTransaction();
+        TResultCursor &reader = blobReader(columnIndex, transaction);
         const auto closing = qScopeGuard([&reader] { reader.Close(); });
-        reader.Execute(m_data->StartReadTransaction(), listedKeys);
+        reader.Execute(std::move(transaction), listedKeys);
         while (reader.Fetch()) {
             texts.insert(QString::fromUtf8(reader.Text(0)),
                          reader.IsNull(1) ? QString() : QString::fromUtf8(reader.BlobContents(1)));
@@ -308,7 +310,8 @@ void TClientDataset::readBlob(size_t columnIndex, size_t row) const
     }
 }
 
-TResultCursor &TClientDataset::blobReader(size_t column) const
+TResultCursor &TClientDataset::blobReader(size_t column,
+                                          const std::shared_ptr<TReadTransaction> &transaction) const
 {
     if (m_blobReadersConnection != m_data->ConnectionGeneration())
         dropBlobReaders();
@@ -318,11 +321,10 @@ TResultCursor &TClientDataset::blobReader(size_t column) const
     if (!reader) {
         const BlobSource &source = m_blobSources[column];
         const QStringList marks(qsizetype(BlobBatchRows), QStringLiteral("?"));
-        reader = std::make_unique<TResultCursor>(m_data->StartReadTransaction(),
+        reader = std::make_unique<TResultCursor>(transaction,
                                                  QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 IN (%4)")
                                                      .arg(quotedName(source.keyField), quotedName(source.field),
                                                           quotedName(source.table), marks.join(u',')));
-        reader->Close();
         m_blobReadersConnection = m_data->ConnectionGeneration();
     }
     return *reader;

@@ -132,7 +132,7 @@ private:
     void dropTransaction() const;
     // The statement that reads a blob column's texts by their keys, a batch
     // at a time, prepared once per connection.
-    TResultCursor &blobReader(size_t column) const;
+    TResultCursor &blobReader(size_t column, const std::shared_ptr<TReadTransaction> &transaction) const;
     void dropBlobReaders() const;
 
     QString m_commandText;

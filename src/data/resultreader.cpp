@@ -271,8 +271,9 @@ void TResultCursor::Execute(std::shared_ptr<TReadTransaction> transaction, const
     d->parameters = parameters;
     for (int i = 0; i < input->sqld; ++i) {
         XSQLVAR &var = input->sqlvar[i];
+        // A text in the character set described (sqlsubtype), whatever the
+        // column's own type.
         var.sqltype = SQL_TEXT;
-        var.sqlsubtype = 0;
         var.sqlscale = 0;
         var.sqllen = short(d->parameters[i].size());
         var.sqldata = d->parameters[i].data();
