@@ -396,6 +396,15 @@ void TestReportEngine::cancelledPreparationShowsNothing()
     QCOMPARE(prompter.progressTexts, QStringList({"Preparing the report..."}));
     QCOMPARE(prompter.progressOpen, 0);
     QVERIFY(prompter.dialogsShown.isEmpty());
+
+    // The layout stays where it stopped, and goes on to the same pages.
+    QVERIFY(!report.ReportComplete());
+    QVERIFY(report.ContinueReport(-1));
+    TReport oneGo;
+    oneGo.SetLayout(report.Layout());
+    oneGo.SetDataSource(&rows);
+    oneGo.PrepareReport();
+    QCOMPARE(allTexts(report.Document()), allTexts(oneGo.Document()));
 }
 
 void TestReportEngine::cancelledPdfLeavesNoFile_data()

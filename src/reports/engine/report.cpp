@@ -912,10 +912,10 @@ bool TReport::ShowReport(Prompter &prompter, QWidget *parent)
     StartReport();
     {
         TaskProgress progress(prompter, *m_clock, QStringLiteral("Preparing the report..."));
-        if (!PrepareFirstPage(progress.callback())) {
-            m_builder.reset();
+        // Cancelled, the layout stays where it stopped: printing or saving
+        // the report later lays out the rest.
+        if (!PrepareFirstPage(progress.callback()))
             return false;
-        }
     }
     TReportPreview preview(*this, prompter, *m_clock, parent);
     preview.SetDefaultPrinterPaper(m_printerPaper);

@@ -82,7 +82,7 @@ public:
     // Lays out the first page, under a progress window when that takes
     // long, and shows the pages in the modal preview, which lays out the
     // rest while it shows; nothing is shown when the user cancels before
-    // the first page is done (false then).
+    // the first page is done (false then; the layout can go on later).
     bool ShowReport(Prompter &prompter, QWidget *parent = nullptr);
     void ShowPreparedReport(Prompter &prompter, QWidget *parent = nullptr);
 
