@@ -15,6 +15,7 @@
 #include <QAbstractItemModel>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -110,10 +111,13 @@ QString withFullYear(QString format)
 QString durationText(qint64 msecs, int hourDigits = 2)
 {
     const qint64 seconds = msecs / 1000;
-    return QStringLiteral("%1:%2:%3")
-        .arg(seconds / 3600, hourDigits, 10, QLatin1Char('0'))
-        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    QString text = QString::number(seconds / 3600).rightJustified(hourDigits, u'0');
+    for (const qint64 part : {seconds / 60 % 60, seconds % 60}) {
+        text += u':';
+        text += QChar(char16_t(u'0' + part / 10));
+        text += QChar(char16_t(u'0' + part % 10));
+    }
+    return text;
 }
 
 QString withRowCount(QString text, int rows)
@@ -246,6 +250,7 @@ bool TDatasetExporter::Fill(Writer &writer, QFileDevice *file, const Progress &p
         durations << m_durationFields.contains(
             m_model.headerData(column, Qt::Horizontal).toString());
     QStringList cells;
+    QHash<qint64, QString> dayTexts;
     for (int row = 0; row < rows; ++row) {
         if (row % ProgressStep == 0) {
             if (file)
@@ -256,8 +261,18 @@ bool TDatasetExporter::Fill(Writer &writer, QFileDevice *file, const Progress &p
         cells.clear();
         for (qsizetype i = 0; i < columns.size(); ++i) {
             const QVariant value = m_model.index(row, columns[i]).data();
-            const QString text =
-                data ? DataText(value, durations[i]) : ValueText(value, durations[i]);
+            QString text;
+            if (value.typeId() == QMetaType::QDate && !value.isNull()) {
+                // A list holds a few thousand days among its rows: each
+                // is written once.
+                const qint64 day = value.toDate().toJulianDay();
+                auto known = dayTexts.constFind(day);
+                if (known == dayTexts.cend())
+                    known = dayTexts.insert(day, data ? DataText(value, false) : ValueText(value, false));
+                text = *known;
+            } else {
+                text = data ? DataText(value, durations[i]) : ValueText(value, durations[i]);
+            }
             cells << (isTypedValue(value.typeId()) ? text : writer.textCell(text));
         }
         writer.row(row, cells);

@@ -188,6 +188,7 @@ private slots:
         QTest::newRow("sign inside") << QVariant("a=b-c") << "a=b-c" << Format::Csv;
         QTest::newRow("apostrophe already") << QVariant("'=x") << "'=x" << Format::Csv;
         QTest::newRow("blank first") << QVariant(" =x") << "\" =x\"" << Format::Csv;
+        QTest::newRow("blank last") << QVariant("x\t") << "\"x\t\"" << Format::Csv;
         QTest::newRow("empty") << QVariant("") << "" << Format::Csv;
         QTest::newRow("negative number") << QVariant(-12.5) << "\"-12,5\"" << Format::Csv;
         QTest::newRow("negative integer") << QVariant(-3) << "-3" << Format::Csv;

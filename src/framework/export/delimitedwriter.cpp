@@ -1,17 +1,33 @@
 #include "framework/export/delimitedwriter.h"
 
-#include <QRegularExpression>
-
 namespace ExportDocument {
 
 namespace {
 
-QString csvField(const QString &text)
+// A CSV field as it is written: quoted when it holds a separator, a quote
+// or a line break, or begins or ends with white space; quotes doubled.
+// Appended to the line, as a list of 100 000 rows has millions of fields.
+void appendCsvField(QString &line, const QString &text)
 {
-    static const QRegularExpression special(QStringLiteral("[,\"\\r\\n]|^\\s|\\s$"));
-    if (!special.match(text).hasMatch())
-        return text;
-    return u'"' + QString(text).replace(u'"', QLatin1String("\"\"")) + u'"';
+    const auto blank = [](QChar c) {
+        return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
+    };
+    bool quoted = !text.isEmpty() && (blank(text.front()) || blank(text.back()));
+    for (qsizetype i = 0; !quoted && i < text.size(); ++i) {
+        const QChar c = text[i];
+        quoted = c == u',' || c == u'"' || c == u'\r' || c == u'\n';
+    }
+    if (!quoted) {
+        line += text;
+        return;
+    }
+    line += u'"';
+    for (const QChar c : text) {
+        if (c == u'"')
+            line += u'"';
+        line += c;
+    }
+    line += u'"';
 }
 
 } // namespace
@@ -54,12 +70,22 @@ void DelimitedWriter::finish()
 
 void DelimitedWriter::line(const QStringList &fields)
 {
-    QStringList out;
+    const bool tabs = m_style == Style::Tabs;
+    qsizetype size = 2;
     for (const QString &field : fields)
-        out << (m_style == Style::Tabs ? oneLine(field) : csvField(field));
-    m_out += (out.join(m_style == Style::Tabs ? u'\t' : u',')
-              + (m_style == Style::Tabs ? QLatin1String("\n") : QLatin1String("\r\n")))
-                 .toUtf8();
+        size += field.size() + 3;
+    QString text;
+    text.reserve(size);
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            text += tabs ? u'\t' : u',';
+        if (tabs)
+            text += oneLine(fields[i]);
+        else
+            appendCsvField(text, fields[i]);
+    }
+    text += tabs ? QLatin1String("\n") : QLatin1String("\r\n");
+    m_out += text.toUtf8();
 }
 
 } // namespace ExportDocument
