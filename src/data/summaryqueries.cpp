@@ -1,5 +1,6 @@
 #include "data/summaryqueries.h"
 
+#include "data/comparablekey.h"
 #include "data/sqlquery.h"
 
 #include <QHash>
@@ -25,6 +26,8 @@ void openFor(TSQLQuery &query, const QString &sql, const QDate &from, const QDat
 }
 
 // The names of a table's rows by key (a statement of a key and a name).
+// Keys here are as ComparableKey gives them, so that a key stored with a
+// blank after it is the same client, project or category.
 QHash<QString, QString> names(TdmData &data, const QString &sql)
 {
     TSQLQuery query(data);
@@ -32,7 +35,7 @@ QHash<QString, QString> names(TdmData &data, const QString &sql)
     query.Open();
     QHash<QString, QString> result;
     while (query.Next())
-        result.insert(query.query().value(0).toString(), query.query().value(1).toString());
+        result.insert(ComparableKey(query.query().value(0).toString()), query.query().value(1).toString());
     return result;
 }
 
@@ -71,7 +74,7 @@ QList<TSummaryGroup> Groups(TdmData &data, const QDate &from, const QDate &to)
         g.day = months ? std::max(from, QDate(query.FieldByName(QStringLiteral("BAR_YEAR")).toInt(),
                                               query.FieldByName(QStringLiteral("BAR_MONTH")).toInt(), 1))
                        : query.FieldByName(QStringLiteral("TS_STARTDATE")).toDate();
-        g.clientKey = query.FieldByName(QStringLiteral("TS_CL")).toString();
+        g.clientKey = ComparableKey(query.FieldByName(QStringLiteral("TS_CL")).toString());
         g.clientName = clients.value(g.clientKey);
         g.billable = query.FieldByName(QStringLiteral("TS_BILLABLE")).toInt() == 1;
         g.records = query.FieldByName(QStringLiteral("RECORDS")).toInt();
@@ -86,11 +89,11 @@ QList<TSummaryGroup> Groups(TdmData &data, const QDate &from, const QDate &to)
     while (query.Next()) {
         TSummaryGroup g;
         g.facets = TSummaryGroup::Projects | TSummaryGroup::Categories;
-        g.projectKey = query.FieldByName(QStringLiteral("TS_PR")).toString();
+        g.projectKey = ComparableKey(query.FieldByName(QStringLiteral("TS_PR")).toString());
         g.projectName = projects.value(g.projectKey);
-        g.categoryKey = query.FieldByName(QStringLiteral("TS_CA")).toString();
+        g.categoryKey = ComparableKey(query.FieldByName(QStringLiteral("TS_CA")).toString());
         g.categoryName = categories.value(g.categoryKey);
-        g.clientKey = query.FieldByName(QStringLiteral("TS_CL")).toString();
+        g.clientKey = ComparableKey(query.FieldByName(QStringLiteral("TS_CL")).toString());
         g.clientName = clients.value(g.clientKey);
         g.msecs = query.FieldByName(QStringLiteral("WORKED")).toLongLong();
         groups.append(g);

@@ -142,6 +142,17 @@ private slots:
         QCOMPARE(series->barSets()[1]->at(1), 10.75);
         QCOMPARE(plain(frame->WorkedLabel), QString("Hours worked: 24:15"));
         QCOMPARE(plain(frame->RecordsLabel), QString("Records: 5"));
+
+        // Keys stored with a blank after them are the same client and
+        // project, as the database compares keys.
+        record("{6}", "{B} ", "{BA} ", "{D}", QDate(2026, 11, 6), QTime(9, 0), 60, true, 10.0);
+        frame->Refresh();
+        QStringList layers;
+        for (QBarSet *set : qobject_cast<QStackedBarSeries *>(frame->HoursChart->chart()->series().first())->barSets())
+            layers << set->label();
+        QCOMPARE(layers, (QStringList{"Acme Ltd", "Bolt & Co"}));
+        auto *projects = qobject_cast<QHorizontalBarSeries *>(frame->ProjectChart->chart()->series().first());
+        QCOMPARE(projects->barSets().first()->count(), 2);
     }
 
     void periodChosenByKeyboard()
