@@ -44,8 +44,9 @@ public:
     static int VersionOfFile(const QString &path);
 
     // Brings the database file at path up to the latest version before the
-    // program opens it. The version is read from a copy, so a database
-    // newer than the program is left untouched to the byte; it is refused
+    // program opens it. The version is read from a copy (not at all when
+    // the file is as NoteLatest noted it), so a database newer than the
+    // program is left untouched to the byte; it is refused
     // with AppError. An older one is copied beside itself first
     // ("zorvantdb.fdb.before-upgrade-1"; an earlier copy is never
     // overwritten), then upgraded in one transaction. When that fails the
@@ -53,6 +54,11 @@ public:
     // was done for the user to read, empty when nothing was; nothing
     // happens to a path that does not exist.
     QString UpgradeFile(const QString &path) const;
+
+    // The same on an open connection to a server's database: backup is
+    // called with the database's version before the upgrade and returns
+    // where it kept the backup (a failure throws and nothing is upgraded).
+    QString UpgradeOpen(const QSqlDatabase &db, const std::function<QString(int)> &backup) const;
 
     // Notes, once the program has let go of the database file at path, that
     // the file as it is now (the same file, size and time of its last
@@ -62,11 +68,6 @@ public:
     // the note void, and the version is read from a copy again. A note that
     // cannot be written costs only that copy.
     static void NoteLatest(const QString &path);
-
-    // The same on an open connection to a server's database: backup is
-    // called with the database's version before the upgrade and returns
-    // where it kept the backup (a failure throws and nothing is upgraded).
-    QString UpgradeOpen(const QSqlDatabase &db, const std::function<QString(int)> &backup) const;
 
 private:
     // Runs every step above from in one transaction on db.
