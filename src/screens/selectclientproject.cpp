@@ -149,7 +149,6 @@ void TSelectClientProjectForm::BuildTree()
     // Every project read once, kept under its client (top-level projects) or
     // its parent (sub-projects) in the order the table gives them. Keys
     // compare as the database compares them.
-    const auto key = [](const QString &text) { return ComparableKey(text); };
     using Projects = QHash<QString, std::vector<TTreeData>>;
     Projects topProjects, subProjects;
     const auto under = [](const Projects &projects, const QString &parent) {
@@ -164,9 +163,9 @@ void TSelectClientProjectForm::BuildTree()
         TTreeData project{projects.FieldByName(QStringLiteral("PR_PK")).toString(),
                           projects.FieldByName(QStringLiteral("PR_NAME")).toString(),
                           projects.FieldByName(QStringLiteral("PR_RATE")).toDouble()};
-        const QString parent = key(projects.FieldByName(QStringLiteral("PR_PR")).toString());
+        const QString parent = ComparableKey(projects.FieldByName(QStringLiteral("PR_PR")).toString());
         if (parent.isEmpty())
-            topProjects[key(projects.FieldByName(QStringLiteral("PR_CL")).toString())].push_back(std::move(project));
+            topProjects[ComparableKey(projects.FieldByName(QStringLiteral("PR_CL")).toString())].push_back(std::move(project));
         else if (IncludeSubProjects)
             subProjects[parent].push_back(std::move(project));
     }
@@ -183,9 +182,9 @@ void TSelectClientProjectForm::BuildTree()
             nullptr, {clientKey, clients.FieldByName(QStringLiteral("CL_NAME")).toString(),
                       clients.FieldByName(QStringLiteral("CL_DEFAULTRATE")).toDouble()});
         clientNodes << clientNode;
-        for (const TTreeData &top : under(topProjects, key(clientKey)).get()) {
+        for (const TTreeData &top : under(topProjects, ComparableKey(clientKey)).get()) {
             QTreeWidgetItem *topNode = addNode(clientNode, top);
-            for (const TTreeData &sub : under(subProjects, key(top.Key)).get())
+            for (const TTreeData &sub : under(subProjects, ComparableKey(top.Key)).get())
                 addNode(topNode, sub);
         }
     }
