@@ -165,7 +165,8 @@ void TSelectClientProjectForm::BuildTree()
                           projects.FieldByName(QStringLiteral("PR_RATE")).toDouble()};
         const QString parent = ComparableKey(projects.FieldByName(QStringLiteral("PR_PR")).toString());
         if (parent.isEmpty())
-            topProjects[ComparableKey(projects.FieldByName(QStringLiteral("PR_CL")).toString())].push_back(std::move(project));
+            topProjects[ComparableKey(projects.FieldByName(QStringLiteral("PR_CL")).toString())].push_back(
+                std::move(project));
         else if (IncludeSubProjects)
             subProjects[parent].push_back(std::move(project));
     }

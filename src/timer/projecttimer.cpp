@@ -456,7 +456,9 @@ void TProjectTimerFrame::LoadProjects(QAction *sender)
     // rather than once per item.
     std::optional<QSignalBlocker> quiet(std::in_place, ProjectGrid->model());
     for (int row = 0; row < count; ++row) {
-        auto value = [&](const char *field) { return ProjectDataset->Value(listed[size_t(row)], QLatin1String(field)); };
+        auto value = [&](const char *field) {
+            return ProjectDataset->Value(listed[size_t(row)], QLatin1String(field));
+        };
         const QString name = value("PR_NAME").toString();
         const double rate = value("PR_RATE").toDouble();
         cell(row, FixedColumn);

@@ -309,7 +309,8 @@ private slots:
         // the buttons too.
         int dates = 0;
         for (QLabel *caption : frame->findChildren<QLabel *>())
-            if (QWidget *box = caption->buddy(); box == frame->PeriodCombo || box == frame->FromDate || box == frame->ToDate)
+            if (QWidget *box = caption->buddy();
+                box == frame->PeriodCombo || box == frame->FromDate || box == frame->ToDate)
                 dates += caption->sizeHint().width() + box->sizeHint().width() + 12;
         frame->resize(dates + 40, 600);
         QTRY_VERIFY(place(frame->SaveChartButton).top() > place(frame->ToDate).bottom());
