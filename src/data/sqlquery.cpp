@@ -1,6 +1,7 @@
 #include "data/sqlquery.h"
 
 #include "core/apperror.h"
+#include "data/comparablekey.h"
 #include "data/data.h"
 
 #include <QSqlError>
@@ -101,6 +102,17 @@ QVariant TSQLQuery::FieldByName(const QString &name) const
     if (index < 0)
         throw AppError(QStringLiteral("Field '%1' not found").arg(name));
     return m_query->value(index);
+}
+
+QHash<QString, QString> NamesByKey(TdmData &data, const QString &sql)
+{
+    TSQLQuery query(data);
+    query.SetSQL(sql);
+    query.Open();
+    QHash<QString, QString> names;
+    while (query.Next())
+        names.insert(ComparableKey(query.query().value(0).toString()), query.query().value(1).toString());
+    return names;
 }
 
 int ExecuteStatement(TdmData &data, const QString &sql, const QVariantMap &params)

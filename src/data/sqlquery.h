@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
@@ -47,6 +48,11 @@ private:
     std::unique_ptr<QSqlQuery> m_query;
     QSqlRecord m_record; // the open result's columns
 };
+
+// The second column of a statement's rows by the first, a key as
+// ComparableKey gives it ("SELECT CL_PK, CL_NAME FROM CLIENT": the clients'
+// names by key), so that a key stored with a blank after it finds its row.
+QHash<QString, QString> NamesByKey(TdmData &data, const QString &sql);
 
 // Runs one statement that returns no rows, with its named parameters; returns
 // the number of rows it inserted, changed or deleted.

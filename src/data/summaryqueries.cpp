@@ -3,8 +3,6 @@
 #include "data/comparablekey.h"
 #include "data/sqlquery.h"
 
-#include <QHash>
-
 #include <algorithm>
 
 namespace SummaryQueries {
@@ -25,20 +23,6 @@ void openFor(TSQLQuery &query, const QString &sql, const QDate &from, const QDat
     query.Open();
 }
 
-// The names of a table's rows by key (a statement of a key and a name).
-// Keys here are as ComparableKey gives them, so that a key stored with a
-// blank after it is the same client, project or category.
-QHash<QString, QString> names(TdmData &data, const QString &sql)
-{
-    TSQLQuery query(data);
-    query.SetSQL(sql);
-    query.Open();
-    QHash<QString, QString> result;
-    while (query.Next())
-        result.insert(ComparableKey(query.query().value(0).toString()), query.query().value(1).toString());
-    return result;
-}
-
 } // namespace
 
 QList<TSummaryGroup> Groups(TdmData &data, const QDate &from, const QDate &to)
@@ -47,10 +31,11 @@ QList<TSummaryGroup> Groups(TdmData &data, const QDate &from, const QDate &to)
     // the clients by bar and billable flag, then the projects and the
     // categories. However many records a period holds, the groups are a
     // few thousand at most; the names come from their own tables.
-    const QHash<QString, QString> clients = names(data, QStringLiteral("SELECT CL_PK, CL_NAME FROM CLIENT"));
-    const QHash<QString, QString> projects = names(data, QStringLiteral("SELECT PR_PK, PR_NAME FROM PROJECT"));
+    const QHash<QString, QString> clients = NamesByKey(data, QStringLiteral("SELECT CL_PK, CL_NAME FROM CLIENT"));
+    const QHash<QString, QString> projects =
+        NamesByKey(data, QStringLiteral("SELECT PR_PK, PR_NAME FROM PROJECT"));
     const QHash<QString, QString> categories =
-        names(data, QStringLiteral("SELECT CA_PK, CA_NAME FROM CATEGORIES"));
+        NamesByKey(data, QStringLiteral("SELECT CA_PK, CA_NAME FROM CATEGORIES"));
     QList<TSummaryGroup> groups;
 
     // Monthly bars by month; shorter bars (days, weeks) by day.

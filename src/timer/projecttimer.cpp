@@ -417,15 +417,8 @@ void TProjectTimerFrame::LoadProjects(QAction *sender)
                                        "WHERE PR_STATUS LIKE%1\r\n"
                                        "ORDER BY PR_NAME ASC\r\n")
                             .arg(TSQLFilter::Quoted(status));
-    QHash<QString, QString> clientNames;
-    {
-        TSQLQuery clients(*dmData);
-        clients.SetSQL(QStringLiteral("SELECT CL_PK, CL_NAME FROM CLIENT"));
-        clients.Open();
-        while (clients.Next())
-            clientNames.insert(ComparableKey(clients.query().value(0).toString()),
-                               clients.query().value(1).toString());
-    }
+    const QHash<QString, QString> clientNames =
+        NamesByKey(*dmData, QStringLiteral("SELECT CL_PK, CL_NAME FROM CLIENT"));
 
     ProjectGrid->clearContents();
     for (int row = 0; row < ProjectGrid->rowCount(); ++row)
